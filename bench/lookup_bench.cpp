@@ -1,0 +1,76 @@
+// Query speed against the plain algorithm that copies and folds every line,
+// measured side by side in one run.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lookup/plate_query.h"
+
+namespace {
+
+using varnolix::AsciiUpper;
+using varnolix::NormaliseRegion;
+using varnolix::NotFoundMessage;
+using varnolix::PlateTable;
+
+std::vector<std::u16string_view> NaiveScan(const std::u16string& key) {
+    std::vector<std::u16string_view> found;
+    for (const std::u16string_view line : PlateTable) {
+        if (!key.empty() && AsciiUpper(line).find(key) != std::u16string::npos) {
+            found.push_back(line);
+        }
+    }
+    if (found.empty()) {
+        found.push_back(NotFoundMessage);
+    }
+    return found;
+}
+
+struct PlateKey {
+    std::u16string_view province, letter;
+};
+constexpr PlateKey PlateKeys[] = {{u"京", u"A"}, {u"京", u""}, {u"", u"A"}, {u"云", u"B"}};
+constexpr std::u16string_view RegionKeys[] = {u"北京市", u"广州", u"地区", u"不存在的地方"};
+
+void QueryByPlate(benchmark::State& state) {
+    const PlateKey& key = PlateKeys[state.range(0)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(varnolix::QueryByPlate(key.province, key.letter));
+    }
+}
+
+void NaivePlate(benchmark::State& state) {
+    const PlateKey& key = PlateKeys[state.range(0)];
+    for (auto _ : state) {
+        std::u16string joined(key.province);
+        joined += key.letter;
+        benchmark::DoNotOptimize(NaiveScan(AsciiUpper(joined)));
+    }
+}
+
+void QueryByRegion(benchmark::State& state) {
+    const std::u16string_view region = RegionKeys[state.range(0)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(varnolix::QueryByRegion(region));
+    }
+}
+
+void NaiveRegion(benchmark::State& state) {
+    const std::u16string_view region = RegionKeys[state.range(0)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(NaiveScan(AsciiUpper(NormaliseRegion(region))));
+    }
+}
+
+// Arguments index the key tables above: 京A, 京 + empty, empty + A, 云B
+// (no match); 北京市, 广州, 地区, a place that is not there.
+BENCHMARK(QueryByPlate)->DenseRange(0, 3);
+BENCHMARK(NaivePlate)->DenseRange(0, 3);
+BENCHMARK(QueryByRegion)->DenseRange(0, 3);
+BENCHMARK(NaiveRegion)->DenseRange(0, 3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
