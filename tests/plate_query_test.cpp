@@ -172,14 +172,34 @@ TEST(QueryByRegion, LeavesItsInputAlone) {
 }
 
 TEST(FindLines, FoldsTheLineSideTooAndKeepsEveryCopy) {
-    // A fixture with lower-case letters and a repeated line, which the real
-    // table does not have.
-    const std::u16string_view fixture[] = {u"京a一", u"京A二", u"沪b三", u"京a一"};
-    const Result result = QueryByPlate(u"京", u"a", fixture);
-    ASSERT_EQ(result.size(), 3u);
-    EXPECT_EQ(result[0].data(), fixture[0].data());
-    EXPECT_EQ(result[1].data(), fixture[1].data());
-    EXPECT_EQ(result[2].data(), fixture[3].data());
+    // Lower-case letters in lines and a repeated line, which the real table
+    // does not have; short and long lines, with the match at either end.
+    const std::u16string_view fixture[] = {
+        u"京a一", u"京A二", u"沪b三", u"京a一",
+        u"一二三四五六七八九十京a", u"京a一二三四五六七八九十", u"一二三四五六七八九十京",
+        u"xyzxyzxyzxyzab", u"abxyzxyzxyzxyzxyz", u"xyzxyzxyzxyzxyzAB", u"xyzxyzxyzxyzxyzA",
+    };
+    const struct {
+        std::u16string_view key;
+        std::vector<std::size_t> rows;
+    } cases[] = {
+        {u"京A", {0, 1, 3, 4, 5}},
+        {u"AB", {7, 8, 9}},
+        {u"京B", {}},
+        {u"十京", {4, 6}},
+        {u"XYZA", {7, 9, 10}},
+    };
+    for (const auto& c : cases) {
+        const Result result = FindLines(c.key, fixture);
+        if (c.rows.empty()) {
+            EXPECT_TRUE(IsNotFound(result));
+            continue;
+        }
+        ASSERT_EQ(result.size(), c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(result[i].data(), fixture[c.rows[i]].data()) << i;
+        }
+    }
     EXPECT_TRUE(IsNotFound(QueryByPlate(u"京", u"A", Lines{})));
 }
 
