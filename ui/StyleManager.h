@@ -1,0 +1,24 @@
+// The program's looks: each is compiled into the program's resources under
+// :/styles as a description of a base widget style, a palette and a short
+// style sheet, and is found by its name.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace varnolix::ui {
+
+class StyleManager {
+public:
+    // Returns the names of the looks compiled into the program, in resource
+    // order; empty when there are none.
+    static QStringList StyleNames();
+
+    // Applies the look called `name`, matched without regard to case, to the
+    // whole application and returns true. Returns false when no look has that
+    // name (or its description cannot be used), leaving the current look; then,
+    // if `showError` is true, first says so in an error dialog.
+    static bool TrySetStyle(const QString& name, bool showError);
+};
+
+}  // namespace varnolix::ui

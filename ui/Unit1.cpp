@@ -1,0 +1,252 @@
+#include "ui/Unit1.h"
+
+#include <QDesktopServices>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QUrl>
+
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "lookup/plate_query.h"
+#include "lookup/plate_table.h"
+#include "ui/Settings.h"
+#include "ui_Unit1.h"
+
+QString SoftId;
+QString SoftTitle;
+
+namespace {
+
+// Faces that look like 宋体 where it is not installed: the Windows face
+// first, then the Ming faces of common Linux distributions.
+void AddSongFallbacks() {
+    const QString song = QStringLiteral("宋体");
+    if (QFont::substitutes(song).isEmpty()) {
+        QFont::insertSubstitutions(song, {QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+                                          QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL SungtiL GB"),
+                                          QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Source Han Serif SC"),
+                                          QStringLiteral("Noto Sans CJK SC")});
+    }
+}
+
+void SetPixelSize(QWidget* widget, int pixels) {
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    widget->setFont(font);
+}
+
+std::u16string_view ViewOf(const QString& text) {
+    return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
+}
+
+QString TableText() {
+    QString text;
+    for (const std::u16string_view line : varnolix::PlateTable) {
+        if (!text.isEmpty()) {
+            text.append(QLatin1Char('\n'));
+        }
+        text.append(QStringView(line.data(), static_cast<qsizetype>(line.size())));
+    }
+    return text;
+}
+
+// The lines of a multi-line edit, each whole and without its line break.
+QStringList LinesOf(const QPlainTextEdit& memo) {
+    QStringList lines;
+    const QTextDocument* document = memo.document();
+    lines.reserve(document->blockCount());
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        lines.append(block.text());
+    }
+    return lines;
+}
+
+// Runs a query over the table as `Memo_Data` holds it and puts its answer
+// in place of whatever `Memo_show` held.
+template <typename Query>
+void ShowQuery(const QPlainTextEdit& table, QPlainTextEdit& result, Query query) {
+    const QStringList lines = LinesOf(table);
+    std::vector<std::u16string_view> views;
+    views.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString& line : lines) {
+        views.push_back(ViewOf(line));
+    }
+    QStringList shown;
+    for (const std::u16string_view line : query(varnolix::Lines(views))) {
+        shown.append(QStringView(line.data(), static_cast<qsizetype>(line.size())).toString());
+    }
+    result.setPlainText(shown.join(QLatin1Char('\n')));
+}
+
+enum class QueryRow { None, Plate, Region };
+
+// Which query Enter runs: the flagged one, and with both flagged the one of
+// the row holding the focus (the plate row's when the focus is in neither).
+QueryRow RowForEnter(bool plateFlag, bool regionFlag, QueryRow focusRow) {
+    if (plateFlag && regionFlag) {
+        return focusRow == QueryRow::Region ? QueryRow::Region : QueryRow::Plate;
+    }
+    if (plateFlag) {
+        return QueryRow::Plate;
+    }
+    return regionFlag ? QueryRow::Region : QueryRow::None;
+}
+
+bool IsPlainEnter(const QKeyEvent& key) {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return enter && (key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
+    AddSongFallbacks();
+    // Minimise and close only; set before the controls exist, since changing
+    // the flags of a window re-creates it.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    ui->setupUi(this);
+
+    // Pixel sizes the form file cannot express: 13 for the window, 19 for the
+    // query rows, 16 for the result list; the status bar keeps the system's.
+    SetPixelSize(this, 13);
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui->Label2, ui->Label3, ui->ComboBox1, ui->Edit1, ui->Edit2}) {
+        SetPixelSize(widget, 19);
+    }
+    SetPixelSize(ui->Memo_show, 16);
+    ui->StatusBar1->setFont(QApplication::font(ui->StatusBar1));
+
+    // The status line is one panel that spans the whole bar.
+    auto* panel = new QLabel(ui->StatusBar1);
+    panel->setObjectName(QStringLiteral("StatusBar1Panel"));
+    ui->StatusBar1->addWidget(panel, 1);
+
+    ui->Memo_Data->setPlainText(TableText());
+    ui->Label1->setText(QString::fromUtf16(varnolix::settings::MakerAddress));
+    // The address may be longer than the label's box: grow it about its centre.
+    const int labelWidth = std::max(ui->Label1->width(), ui->Label1->sizeHint().width());
+    ui->Label1->setGeometry(ui->Label1->geometry().center().x() - labelWidth / 2, ui->Label1->y(), labelWidth,
+                            std::max(ui->Label1->height(), ui->Label1->sizeHint().height()));
+
+    // The example text of the region row must stand right of Button4 whatever
+    // the width of a space in the face that stands in for 宋体.
+    const QString caption = ui->Label3->text();
+    const qsizetype example = caption.indexOf(QStringLiteral("如:"));
+    const qsizetype spaces = caption.count(QLatin1Char(' ')) - 1;
+    const int wanted = ui->Button4->x() + ui->Button4->width() + 7 - ui->Label3->x();
+    const int actual = ui->Label3->fontMetrics().horizontalAdvance(caption.left(example));
+    if (example > 0 && spaces > 0 && actual < wanted) {
+        QFont font = ui->Label3->font();
+        font.setWordSpacing(static_cast<qreal>(wanted - actual) / static_cast<qreal>(spaces));
+        ui->Label3->setFont(font);
+    }
+
+    setFixedSize(506, 347);
+    if (const QScreen* screen = this->screen()) {
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    }
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(ui->Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    connect(ui->Edit2, &QLineEdit::textChanged, this, &TForm1::Edit2Change);
+    for (QWidget* input : std::initializer_list<QWidget*>{ui->ComboBox1, ui->Edit1, ui->Edit2, ui->PageControl1->tabBar()}) {
+        input->installEventFilter(this);
+    }
+
+    ui->Button1->setFocus(Qt::OtherFocusReason);
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    SoftId = QStringLiteral("Varnolix");
+    SoftTitle = QStringLiteral("Varnolix");
+    setWindowTitle(SoftTitle + ui->Edit_SoftVer->text());
+    ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabSheet1), SoftTitle);
+    ui->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Panel"))
+        ->setText(QStringLiteral("当前数据库版本:%1 %2")
+                      .arg(ui->Memo_Data->document()->blockCount())
+                      .arg(ui->Edit_SoftVer->text()));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && IsPlainEnter(*static_cast<QKeyEvent*>(event))) {
+        QueryRow focusRow = QueryRow::None;
+        if (watched == ui->ComboBox1 || watched == ui->Edit1) {
+            focusRow = QueryRow::Plate;
+        } else if (watched == ui->Edit2) {
+            focusRow = QueryRow::Region;
+        }
+        const QueryRow row = RowForEnter(ui->Button3->isDefault(), ui->Button4->isDefault(), focusRow);
+        QPushButton* button = row == QueryRow::Plate ? ui->Button3 : row == QueryRow::Region ? ui->Button4 : nullptr;
+        // A default button on the page that is not showing answers nothing.
+        if (button != nullptr && button->isVisible() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == ui->Edit1) {
+            Edit1DblClick();
+            return true;
+        }
+        if (watched == ui->Edit2) {
+            Edit2DblClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::Button1Click() {
+    close();
+}
+
+void TForm1::Button2Click() {
+    // Built from constants only, and handed to the desktop without a shell.
+    const QString address =
+        QString::fromUtf16(varnolix::settings::UpdateAddress) + SoftId + ui->Edit_SoftVer->text();
+    QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+}
+
+void TForm1::Button3Click() {
+    const QString province = ui->ComboBox1->currentText();
+    const QString letter = ui->Edit1->text();
+    ShowQuery(*ui->Memo_Data, *ui->Memo_show, [&](varnolix::Lines lines) {
+        return varnolix::QueryByPlate(ViewOf(province), ViewOf(letter), lines);
+    });
+}
+
+void TForm1::Button4Click() {
+    const QString region = ui->Edit2->text();
+    ShowQuery(*ui->Memo_Data, *ui->Memo_show,
+              [&](varnolix::Lines lines) { return varnolix::QueryByRegion(ViewOf(region), lines); });
+}
+
+void TForm1::Edit1Change() {
+    ui->Button3->setDefault(true);
+}
+
+void TForm1::Edit1DblClick() {
+    ui->Edit1->clear();
+}
+
+void TForm1::Edit2Change() {
+    ui->Button4->setDefault(true);
+}
+
+void TForm1::Edit2DblClick() {
+    ui->Edit2->clear();
+}

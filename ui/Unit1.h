@@ -1,0 +1,42 @@
+// The main window: the plate and place query rows, the result list, the
+// exit and update buttons, the About page and the status line.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+// The program's identifier in the update address, and its title. Both are
+// set when the window is created.
+extern QString SoftId;
+extern QString SoftTitle;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+protected:
+    // Gives the inputs the Enter key of a dialog's default button and the
+    // double click that empties them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Edit1Change();
+    void Edit1DblClick();
+    void Edit2Change();
+    void Edit2DblClick();
+
+    std::unique_ptr<Ui::TForm1> ui;
+};
