@@ -116,6 +116,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 
     // Pixel sizes the form file cannot express: 13 for the window, 19 for the
     // query rows, 16 for the result list; the status bar keeps the system's.
+    // Full hinting gives whole-pixel advances as 宋体 has on the desktop it was
+    // drawn for, so the run of spaces in the region row's label is as wide as
+    // the input and button that stand over it.
+    QFont windowFont = font();
+    windowFont.setHintingPreference(QFont::PreferFullHinting);
+    setFont(windowFont);
     SetPixelSize(this, 13);
     for (QWidget* widget : std::initializer_list<QWidget*>{ui->Label2, ui->Label3, ui->ComboBox1, ui->Edit1, ui->Edit2}) {
         SetPixelSize(widget, 19);
@@ -135,19 +141,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     ui->Label1->setGeometry(ui->Label1->geometry().center().x() - labelWidth / 2, ui->Label1->y(), labelWidth,
                             std::max(ui->Label1->height(), ui->Label1->sizeHint().height()));
 
-    // The example text of the region row must stand right of Button4 whatever
-    // the width of a space in the face that stands in for 宋体.
-    const QString caption = ui->Label3->text();
-    const qsizetype example = caption.indexOf(QStringLiteral("如:"));
-    const qsizetype spaces = caption.count(QLatin1Char(' ')) - 1;
-    const int wanted = ui->Button4->x() + ui->Button4->width() + 7 - ui->Label3->x();
-    const int actual = ui->Label3->fontMetrics().horizontalAdvance(caption.left(example));
-    if (example > 0 && spaces > 0 && actual < wanted) {
-        QFont font = ui->Label3->font();
-        font.setWordSpacing(static_cast<qreal>(wanted - actual) / static_cast<qreal>(spaces));
-        ui->Label3->setFont(font);
-    }
-
     setFixedSize(506, 347);
     if (const QScreen* screen = this->screen()) {
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
@@ -159,8 +152,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(ui->Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
     connect(ui->Edit2, &QLineEdit::textChanged, this, &TForm1::Edit2Change);
-    for (QWidget* input : std::initializer_list<QWidget*>{ui->ComboBox1, ui->Edit1, ui->Edit2, ui->PageControl1->tabBar()}) {
-        input->installEventFilter(this);
+    for (QWidget* control : std::initializer_list<QWidget*>{ui->ComboBox1, ui->Edit1, ui->Edit2, ui->PageControl1->tabBar(),
+                                                           ui->Button1, ui->Button2, ui->Button3, ui->Button4}) {
+        control->installEventFilter(this);
+    }
+
+    // The page tabs take their place in the chain; the form file cannot name
+    // them. The page control itself would be a second stop for the same tabs
+    // (its policy passes on to the tabs, so theirs is set after it).
+    ui->PageControl1->setFocusPolicy(Qt::NoFocus);
+    ui->PageControl1->tabBar()->setFocusPolicy(Qt::TabFocus);
+    const std::initializer_list<QWidget*> tabOrder = {ui->Button1,   ui->Button2, ui->PageControl1->tabBar(),
+                                                      ui->ComboBox1, ui->Button3, ui->Edit1,
+                                                      ui->Edit2,     ui->Button4, ui->Memo_show};
+    for (auto it = tabOrder.begin(); std::next(it) != tabOrder.end(); ++it) {
+        setTabOrder(*it, *std::next(it));
     }
 
     ui->Button1->setFocus(Qt::OtherFocusReason);
@@ -182,6 +188,11 @@ void TForm1::FormCreate() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && IsPlainEnter(*static_cast<QKeyEvent*>(event))) {
+        // A push button with the focus answers Enter itself, as Space does.
+        if (auto* button = qobject_cast<QPushButton*>(watched)) {
+            button->click();
+            return true;
+        }
         QueryRow focusRow = QueryRow::None;
         if (watched == ui->ComboBox1 || watched == ui->Edit1) {
             focusRow = QueryRow::Plate;

@@ -23,8 +23,8 @@ public:
     ~TForm1() override;
 
 protected:
-    // Gives the inputs the Enter key of a dialog's default button and the
-    // double click that empties them.
+    // Enter as in a dialog (a focused button answers it, elsewhere the flagged
+    // query button does), and the double click that empties an input.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

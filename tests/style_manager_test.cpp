@@ -1,0 +1,71 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+
+#include "ui/StyleManager.h"
+
+using varnolix::ui::StyleManager;
+
+class StyleManagerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        QApplication::setStyle(QStringLiteral("Windows"));
+        qApp->setStyleSheet(QString());
+    }
+
+    void theTabletLightLookIsCompiledIn() {
+        QVERIFY(StyleManager::StyleNames().contains(QStringLiteral("Tablet Light")));
+    }
+
+    void findsLooksByNameWithoutRegardToCase_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("as named") << "Tablet Light" << true;
+        QTest::newRow("lower case") << "tablet light" << true;
+        QTest::newRow("upper case") << "TABLET LIGHT" << true;
+        QTest::newRow("part of the name") << "Tablet" << false;
+        QTest::newRow("trailing space") << "Tablet Light " << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void findsLooksByNameWithoutRegardToCase() {
+        QFETCH(QString, name);
+        QFETCH(bool, applied);
+        QCOMPARE(StyleManager::TrySetStyle(name, false), applied);
+        if (applied) {
+            QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xf0, 0xf0, 0xf0));
+            QVERIFY(!qApp->styleSheet().isEmpty());
+        } else {
+            QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+            QVERIFY(qApp->styleSheet().isEmpty());
+        }
+    }
+
+    void anUnknownNameIsReportedInADialogAndChangesNothing() {
+        QString title;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                text = box->text();
+                box->accept();
+            }
+        });
+        QCOMPARE(StyleManager::TrySetStyle(QStringLiteral("Carbon"), true), false);
+        QCOMPARE(title, QCoreApplication::applicationName());
+        QVERIFY(text.contains(QStringLiteral("Carbon")));
+        QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Varnolix"));
+    StyleManagerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "style_manager_test.moc"

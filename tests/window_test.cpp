@@ -1,0 +1,469 @@
+// Drives the real window: controls found by object name, real key and mouse
+// events, a fresh window for every test.
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "lookup/plate_query.h"
+#include "ui/Settings.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+QString ToQString(std::u16string_view text) {
+    return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
+}
+
+std::u16string_view ViewOf(const QString& text) {
+    return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
+}
+
+QStringList ToQStrings(const std::vector<std::u16string_view>& lines) {
+    QStringList out;
+    for (const std::u16string_view line : lines) {
+        out.append(ToQString(line));
+    }
+    return out;
+}
+
+QStringList LinesOf(const QPlainTextEdit* memo) {
+    QStringList lines;
+    if (memo->document()->isEmpty()) {
+        return lines;
+    }
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        lines.append(block.text());
+    }
+    return lines;
+}
+
+// Opens the update page address in tests instead of a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+enum class Query { None, Plate, Region };
+
+// Types text as key presses; characters beyond ASCII arrive as the text of
+// a key press, as an input method commits them.
+void TypeText(QWidget* widget, const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text[i];
+        if (unit.unicode() >= 0x20 && unit.unicode() < 0x7F) {
+            QTest::keyClick(widget, static_cast<char>(unit.unicode()));
+            continue;
+        }
+        QString character(unit);
+        if (unit.isHighSurrogate() && i + 1 < text.size()) {
+            character.append(text[++i]);
+        }
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, character, Qt::NoModifier);
+    }
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+
+    template <typename T>
+    T* find(const char* name) const {
+        T* child = form->findChild<T*>(QString::fromLatin1(name));
+        if (child == nullptr) {
+            qFatal("no control named %s", name);
+        }
+        return child;
+    }
+    QPlainTextEdit* memoShow() const { return find<QPlainTextEdit>("Memo_show"); }
+    QComboBox* province() const { return find<QComboBox>("ComboBox1"); }
+    QLineEdit* letter() const { return find<QLineEdit>("Edit1"); }
+    QLineEdit* region() const { return find<QLineEdit>("Edit2"); }
+
+    // Replaces an input's text the way a user does: select all, type over.
+    void typeInto(QWidget* input, const QString& text) {
+        input->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty()) {
+            QTest::keyClick(input, Qt::Key_Delete);
+        } else {
+            TypeText(input, text);
+        }
+    }
+
+    QStringList plateAnswer() const {
+        return ToQStrings(varnolix::QueryByPlate(ViewOf(province()->currentText()), ViewOf(letter()->text())));
+    }
+    QStringList regionAnswer() const { return ToQStrings(varnolix::QueryByRegion(ViewOf(region()->text()))); }
+
+private slots:
+    void init() {
+        form = std::make_unique<TForm1>();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup() { form.reset(); }
+
+    void textsAfterCreation_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("caption") << "Form1" << "windowTitle" << "Varnolix1.01.20180115";
+        QTest::newRow("status") << "StatusBar1Panel" << "text" << "当前数据库版本:395 1.01.20180115";
+        QTest::newRow("version") << "Edit_SoftVer" << "text" << "1.01.20180115";
+        QTest::newRow("exit") << "Button1" << "text" << "退出";
+        QTest::newRow("update") << "Button2" << "text" << "软件更新";
+        QTest::newRow("plate button") << "Button3" << "text" << "查询";
+        QTest::newRow("region button") << "Button4" << "text" << "查询";
+        QTest::newRow("province") << "ComboBox1" << "currentText" << "京";
+        QTest::newRow("letter") << "Edit1" << "text" << "A";
+        QTest::newRow("region") << "Edit2" << "text" << "北京";
+        QTest::newRow("plate label") << "Label2" << "text" << "按车牌";
+        QTest::newRow("region label") << "Label3" << "text"
+                                      << QStringLiteral("按其他") + QString(20, QLatin1Char(' ')) +
+                                             QStringLiteral("如: 京A或北京");
+        QTest::newRow("query group") << "GroupBox1" << "title" << "查询类型";
+        QTest::newRow("result group") << "GroupBox2" << "title" << "查询结果";
+        QTest::newRow("results") << "Memo_show" << "plainText" << "";
+        QTest::newRow("maker") << "Label1" << "text" << QString::fromUtf16(varnolix::settings::MakerAddress);
+    }
+    void textsAfterCreation() {
+        QFETCH(QString, control);
+        QFETCH(QString, property);
+        QFETCH(QString, expected);
+        QObject* object = control == form->objectName() ? form.get() : find<QObject>(control.toLatin1().constData());
+        QCOMPARE(object->property(property.toLatin1().constData()).toString(), expected);
+    }
+
+    void pagesProvincesAndModuleStrings() {
+        const auto* pages = find<QTabWidget>("PageControl1");
+        QCOMPARE(pages->count(), 2);
+        QCOMPARE(pages->tabText(0), QStringLiteral("Varnolix"));
+        QCOMPARE(pages->tabText(1), QStringLiteral("关于"));
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+        QStringList items;
+        for (int i = 0; i < province()->count(); ++i) {
+            items.append(province()->itemText(i));
+        }
+        QCOMPARE(items.join(QString()), QStringLiteral("京沪津冀晋蒙辽吉黑苏浙皖闽赣鲁豫鄂湘粤桂琼渝川贵云藏陕甘青宁新"));
+        QCOMPARE(province()->currentIndex(), 0);
+        QCOMPARE(SoftId, QStringLiteral("Varnolix"));
+        QCOMPARE(SoftTitle, QStringLiteral("Varnolix"));
+    }
+
+    void geometry_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("StatusBar1") << "StatusBar1" << QRect(0, 328, 506, 19);
+        QTest::newRow("Button1") << "Button1" << QRect(415, 295, 75, 25);
+        QTest::newRow("Edit_SoftVer") << "Edit_SoftVer" << QRect(16, 303, 121, 21);
+        QTest::newRow("Button2") << "Button2" << QRect(325, 295, 75, 25);
+        QTest::newRow("PageControl1") << "PageControl1" << QRect(0, 0, 506, 289);
+        QTest::newRow("GroupBox1") << "GroupBox1" << QRect(0, 0, 498, 121);
+        QTest::newRow("Label2") << "Label2" << QRect(32, 35, 57, 19);
+        QTest::newRow("Label3") << "Label3" << QRect(32, 68, 382, 19);
+        QTest::newRow("ComboBox1") << "ComboBox1" << QRect(103, 32, 58, 27);
+        QTest::newRow("Button3") << "Button3" << QRect(207, 33, 75, 25);
+        QTest::newRow("Edit1") << "Edit1" << QRect(162, 32, 39, 27);
+        QTest::newRow("Edit2") << "Edit2" << QRect(103, 65, 98, 27);
+        QTest::newRow("Button4") << "Button4" << QRect(207, 65, 75, 25);
+        QTest::newRow("GroupBox2") << "GroupBox2" << QRect(0, 121, 498, 136);
+        QTest::newRow("Memo_show") << "Memo_show" << QRect(2, 15, 494, 119);
+        QTest::newRow("Memo_Data") << "Memo_Data" << QRect(56, 528, 393, 89);
+    }
+    void geometry() {
+        QFETCH(QString, control);
+        QFETCH(QRect, rect);
+        QCOMPARE(find<QWidget>(control.toLatin1().constData())->geometry(), rect);
+    }
+
+    void exampleTextStandsRightOfTheRegionButton() {
+        const auto* label = find<QLabel>("Label3");
+        const auto* button = find<QPushButton>("Button4");
+        const QString caption = label->text();
+        const QFontMetricsF metrics(label->font());
+        const qsizetype example = caption.indexOf(QStringLiteral("如"));
+        const qreal exampleStart = label->x() + metrics.horizontalAdvance(caption.left(example + 1)) -
+                                   metrics.horizontalAdvance(caption.mid(example, 1));
+        QVERIFY2(exampleStart >= button->x() + button->width(), qPrintable(QString::number(exampleStart)));
+        QVERIFY(metrics.horizontalAdvance(caption) <= label->width());
+    }
+
+    void fixedSizeMinimiseAndCloseOnly() {
+        QCOMPARE(form->size(), QSize(506, 347));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        const Qt::WindowFlags flags = form->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!find<QStatusBar>("StatusBar1")->isSizeGripEnabled());
+    }
+
+    void hiddenControlsHoldTheTableAndVersion() {
+        for (const char* name : {"Memo_Data", "Edit_SoftVer"}) {
+            const auto* hidden = find<QWidget>(name);
+            QVERIFY(!hidden->isVisible());
+            QCOMPARE(hidden->focusPolicy(), Qt::NoFocus);
+        }
+        QStringList table;
+        for (const std::u16string_view line : varnolix::PlateTable) {
+            table.append(ToQString(line));
+        }
+        QCOMPARE(LinesOf(find<QPlainTextEdit>("Memo_Data")), table);
+    }
+
+    void plateQuery_data() {
+        QTest::addColumn<QString>("abbreviation");
+        QTest::addColumn<QString>("plateLetter");
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("京A click") << "京" << "A" << false << 1;
+        QTest::newRow("京a enter") << "京" << "a" << true << 1;
+        QTest::newRow("粤b enter") << "粤" << "b" << true << 1;
+        QTest::newRow("京 full-width A") << "京" << "Ａ" << false << 1;
+        QTest::newRow("京 no letter") << "京" << "" << false << 14;
+        QTest::newRow("no province, A") << "" << "A" << true << 32;
+        QTest::newRow("云A twice") << "云" << "A" << false << 2;
+        QTest::newRow("nothing") << "" << "" << false << 1;
+    }
+    void plateQuery() {
+        QFETCH(QString, abbreviation);
+        QFETCH(QString, plateLetter);
+        QFETCH(bool, byEnter);
+        QFETCH(int, lines);
+        typeInto(province(), abbreviation);
+        typeInto(letter(), plateLetter);
+        if (byEnter) {
+            QTest::keyClick(letter(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(find<QPushButton>("Button3"), Qt::LeftButton);
+        }
+        QCOMPARE(province()->currentText(), abbreviation);
+        QCOMPARE(LinesOf(memoShow()), plateAnswer());
+        QCOMPARE(LinesOf(memoShow()).size(), lines);
+    }
+
+    void regionQuery_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("北京") << "北京" << false << 13;
+        QTest::newRow("北京市 enter") << "北京市" << true << 13;
+        QTest::newRow("地地区区") << "地地区区" << false << 11;
+        QTest::newRow("(黑)") << "(黑)" << true << 15;
+        QTest::newRow("天津") << "天津" << false << 8;
+        QTest::newRow("京a") << "京a" << false << 1;
+        QTest::newRow("省 alone") << "省" << true << 1;
+        QTest::newRow("trailing space") << "北京 " << false << 1;
+    }
+    void regionQuery() {
+        QFETCH(QString, place);
+        QFETCH(bool, byEnter);
+        QFETCH(int, lines);
+        typeInto(region(), place);
+        if (byEnter) {
+            QTest::keyClick(region(), Qt::Key_Enter, Qt::KeypadModifier);
+        } else {
+            QTest::mouseClick(find<QPushButton>("Button4"), Qt::LeftButton);
+        }
+        QCOMPARE(region()->text(), place);  // only the search key is normalised
+        QCOMPARE(LinesOf(memoShow()), regionAnswer());
+        QCOMPARE(LinesOf(memoShow()).size(), lines);
+    }
+
+    void eachQueryReplacesTheLastOne() {
+        QTest::mouseClick(find<QPushButton>("Button4"), Qt::LeftButton);
+        QCOMPARE(LinesOf(memoShow()).size(), 13);
+        typeInto(letter(), QStringLiteral("Z"));
+        QTest::mouseClick(find<QPushButton>("Button3"), Qt::LeftButton);
+        QCOMPARE(LinesOf(memoShow()), QStringList{ToQString(varnolix::NotFoundMessage)});
+    }
+
+    // Which query Enter runs after typing in some inputs, pressed in another.
+    void enterRunsTheFlaggedQuery_data() {
+        QTest::addColumn<QString>("typedIn");
+        QTest::addColumn<QString>("pressedIn");
+        QTest::addColumn<int>("query");
+        const int none = int(Query::None), plate = int(Query::Plate), regionQuery = int(Query::Region);
+        QTest::newRow("at start, letter") << "" << "Edit1" << none;
+        QTest::newRow("at start, region") << "" << "Edit2" << none;
+        QTest::newRow("at start, province") << "" << "ComboBox1" << none;
+        QTest::newRow("province typed only") << "ComboBox1" << "ComboBox1" << none;
+        QTest::newRow("letter typed, letter") << "Edit1" << "Edit1" << plate;
+        QTest::newRow("letter typed, region") << "Edit1" << "Edit2" << plate;
+        QTest::newRow("letter typed, province") << "Edit1" << "ComboBox1" << plate;
+        QTest::newRow("region typed, letter") << "Edit2" << "Edit1" << regionQuery;
+        QTest::newRow("region typed, region") << "Edit2" << "Edit2" << regionQuery;
+        QTest::newRow("region typed, province") << "Edit2" << "ComboBox1" << regionQuery;
+        QTest::newRow("both typed, letter") << "Edit1 Edit2" << "Edit1" << plate;
+        QTest::newRow("both typed, region") << "Edit1 Edit2" << "Edit2" << regionQuery;
+        QTest::newRow("both typed, province") << "Edit2 Edit1" << "ComboBox1" << plate;
+        QTest::newRow("both typed, page tabs") << "Edit2 Edit1" << "qt_tabwidget_tabbar" << plate;
+    }
+    void enterRunsTheFlaggedQuery() {
+        QFETCH(QString, typedIn);
+        QFETCH(QString, pressedIn);
+        QFETCH(int, query);
+        for (const QString& name : typedIn.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            auto* input = find<QWidget>(name.toLatin1().constData());
+            typeInto(input, input == region() ? QStringLiteral("广州") : QStringLiteral("B"));
+        }
+        auto* target = find<QWidget>(pressedIn.toLatin1().constData());
+        target->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(target, Qt::Key_Return);
+        const QStringList expected = query == int(Query::Plate)    ? plateAnswer()
+                                     : query == int(Query::Region) ? regionAnswer()
+                                                                   : QStringList{};
+        QCOMPARE(LinesOf(memoShow()), expected);
+        QCOMPARE(province()->count(), 31);  // Enter never adds to the province list
+    }
+
+    void typingSetsFlagsAndNothingClearsThem() {
+        auto* plateButton = find<QPushButton>("Button3");
+        auto* regionButton = find<QPushButton>("Button4");
+        QVERIFY(!plateButton->isDefault() && !regionButton->isDefault());
+        QTest::keyClicks(letter(), QStringLiteral("B"));
+        QVERIFY(plateButton->isDefault() && !regionButton->isDefault());
+        TypeText(region(), QStringLiteral("市"));
+        QVERIFY(plateButton->isDefault() && regionButton->isDefault());
+        QTest::mouseClick(plateButton, Qt::LeftButton);
+        QTest::mouseClick(regionButton, Qt::LeftButton);
+        QVERIFY(plateButton->isDefault() && regionButton->isDefault());
+    }
+
+    void modifiedEnterAndEscapePressNothing_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("shift+enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+        QTest::newRow("ctrl+enter") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+        QTest::newRow("alt+enter") << int(Qt::Key_Return) << int(Qt::AltModifier);
+        QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    }
+    void modifiedEnterAndEscapePressNothing() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        typeInto(letter(), QStringLiteral("B"));
+        QTest::keyClick(letter(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(form->isVisible());
+        QCOMPARE(LinesOf(memoShow()), QStringList{});
+    }
+
+    void enterInTheResultListIsALineBreak() {
+        typeInto(letter(), QStringLiteral("B"));
+        memoShow()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(memoShow(), QStringLiteral("x"));
+        QTest::keyClick(memoShow(), Qt::Key_Return);
+        QTest::keyClicks(memoShow(), QStringLiteral("y"));
+        QCOMPARE(memoShow()->toPlainText(), QStringLiteral("x\ny"));
+    }
+
+    void keyOnTheFocusedExitButtonEndsTheProgram_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter);
+        QTest::newRow("space") << int(Qt::Key_Space);
+    }
+    void keyOnTheFocusedExitButtonEndsTheProgram() {
+        QFETCH(int, key);
+        auto* exitButton = find<QPushButton>("Button1");
+        QCOMPARE(QApplication::focusWidget(), exitButton);
+        QTest::keyClick(exitButton, Qt::Key(key));
+        // Closed, and it was the application's only window.
+        QVERIFY(!form->isVisible());
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QVERIFY(std::none_of(windows.cbegin(), windows.cend(), [](const QWidget* window) { return window->isVisible(); }));
+    }
+
+    void focusedQueryButtonAnswersEnterWithoutAFlag() {
+        auto* plateButton = find<QPushButton>("Button3");
+        plateButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(plateButton, Qt::Key_Return);
+        QCOMPARE(LinesOf(memoShow()), plateAnswer());
+    }
+
+    void doubleClickEmptiesAndFlags_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("letter") << "Edit1" << "Button3";
+        QTest::newRow("region") << "Edit2" << "Button4";
+    }
+    void doubleClickEmptiesAndFlags() {
+        QFETCH(QString, input);
+        QFETCH(QString, button);
+        auto* edit = find<QLineEdit>(input.toLatin1().constData());
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        QCOMPARE(edit->text(), QString());
+        QVERIFY(find<QPushButton>(button.toLatin1().constData())->isDefault());
+    }
+
+    void plateQueryAfterEmptyingTheLetterSearchesTheProvince() {
+        QTest::mouseDClick(letter(), Qt::LeftButton);
+        QTest::keyClick(letter(), Qt::Key_Return);
+        QCOMPARE(LinesOf(memoShow()).size(), 14);
+        QCOMPARE(LinesOf(memoShow()), plateAnswer());
+    }
+
+    void tabVisitsTheControlsInOrderAndSelectsInputs() {
+        QCOMPARE(QApplication::focusWidget(), find<QWidget>("Button1"));
+        const QStringList expected = {QStringLiteral("Button2"),   QStringLiteral("qt_tabwidget_tabbar"),
+                                      QStringLiteral("ComboBox1"), QStringLiteral("Button3"),
+                                      QStringLiteral("Edit1"),     QStringLiteral("Edit2"),
+                                      QStringLiteral("Button4"),   QStringLiteral("Memo_show"),
+                                      QStringLiteral("Button1")};
+        QStringList visited;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            visited.append(focused->objectName());
+            if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
+                QCOMPARE(edit->selectedText(), edit->text());
+            }
+            if (auto* combo = qobject_cast<QComboBox*>(focused)) {
+                QCOMPARE(combo->lineEdit()->selectedText(), combo->currentText());
+            }
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    void updateButtonOpensTheUpdatePageAndChangesNothing() {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        QTest::mouseClick(find<QPushButton>("Button2"), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(catcher.urls.size(), 1);
+        const QString address = catcher.urls.front().toString(QUrl::FullyEncoded);
+        QCOMPARE(address, QString::fromUtf16(varnolix::settings::UpdateAddress) + QStringLiteral("Varnolix1.01.20180115"));
+        QVERIFY(address.startsWith(QStringLiteral("https://")));
+        QVERIFY(address.endsWith(QStringLiteral("/?v=Varnolix1.01.20180115")));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Varnolix1.01.20180115"));
+        QCOMPARE(LinesOf(memoShow()), QStringList{});
+        QVERIFY(form->isVisible());
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
