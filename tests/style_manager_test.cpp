@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -8,13 +9,25 @@
 
 using varnolix::ui::StyleManager;
 
+namespace {
+
+// The name of the widget style under any layer the look adds on top.
+QString BaseStyleName() {
+    const QStyle* style = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) {
+        style = proxy->baseStyle();
+    }
+    return style->name();
+}
+
+}  // namespace
+
 class StyleManagerTest : public QObject {
     Q_OBJECT
 
 private slots:
     void init() {
         QApplication::setStyle(QStringLiteral("Windows"));
-        qApp->setStyleSheet(QString());
     }
 
     void theTabletLightLookIsCompiledIn() {
@@ -36,11 +49,10 @@ private slots:
         QFETCH(bool, applied);
         QCOMPARE(StyleManager::TrySetStyle(name, false), applied);
         if (applied) {
+            QCOMPARE(BaseStyleName(), QStringLiteral("fusion"));
             QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xf0, 0xf0, 0xf0));
-            QVERIFY(!qApp->styleSheet().isEmpty());
         } else {
-            QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
-            QVERIFY(qApp->styleSheet().isEmpty());
+            QCOMPARE(BaseStyleName(), QStringLiteral("windows"));
         }
     }
 
@@ -57,7 +69,7 @@ private slots:
         QCOMPARE(StyleManager::TrySetStyle(QStringLiteral("Carbon"), true), false);
         QCOMPARE(title, QCoreApplication::applicationName());
         QVERIFY(text.contains(QStringLiteral("Carbon")));
-        QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+        QCOMPARE(BaseStyleName(), QStringLiteral("windows"));
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QMetaEnum>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -64,22 +66,44 @@ bool ReadPalette(const QJsonObject& colours, QPalette& palette) {
     return true;
 }
 
+// Draws the tabs of page controls as push buttons, the selected one pressed.
+class ButtonTabsStyle : public QProxyStyle {
+public:
+    explicit ButtonTabsStyle(QStyle* base) : QProxyStyle(base) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_TabBarTabShape) {
+            if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+                QStyleOptionButton button;
+                button.QStyleOption::operator=(*tab);
+                button.rect = tab->rect.adjusted(1, 2, -1, -1);
+                if (tab->state & State_Selected) {
+                    button.state |= State_Sunken | State_On;
+                }
+                baseStyle()->drawPrimitive(PE_PanelButtonCommand, &button, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 bool Apply(const QJsonObject& description) {
-    QStyle* base = QStyleFactory::create(description.value(QStringLiteral("base")).toString());
-    if (base == nullptr) {
+    QStyle* style = QStyleFactory::create(description.value(QStringLiteral("base")).toString());
+    if (style == nullptr) {
         return false;
     }
-    QPalette palette = base->standardPalette();
+    QPalette palette = style->standardPalette();
     if (!ReadPalette(description.value(QStringLiteral("palette")).toObject(), palette)) {
-        delete base;
+        delete style;
         return false;
     }
-    QApplication::setStyle(base);  // the application owns it from here
+    if (description.value(QStringLiteral("tabs")).toString() == QStringLiteral("buttons")) {
+        style = new ButtonTabsStyle(style);  // takes the base style over
+    }
+    QApplication::setStyle(style);  // the application owns it from here
     QApplication::setPalette(palette);
-    // The sheet refines the look; fonts and palettes that windows set keep
-    // passing to their controls as they do without one.
-    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
-    qApp->setStyleSheet(description.value(QStringLiteral("styleSheet")).toString());
     return true;
 }
 

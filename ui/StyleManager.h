@@ -1,6 +1,7 @@
 // The program's looks: each is compiled into the program's resources under
-// :/styles as a description of a base widget style, a palette and a short
-// style sheet, and is found by its name.
+// :/styles as a description (a JSON file: its name, a base widget style, the
+// colours of its palette, and "tabs": "buttons" to draw page tabs as
+// buttons), and is found by its name.
 #pragma once
 
 #include <QString>

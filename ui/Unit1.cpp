@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QUrl>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -24,16 +25,17 @@ QString SoftTitle;
 
 namespace {
 
-// Faces that look like 宋体 where it is not installed: the Windows face
-// first, then the Ming faces of common Linux distributions.
-void AddSongFallbacks() {
-    const QString song = QStringLiteral("宋体");
-    if (QFont::substitutes(song).isEmpty()) {
-        QFont::insertSubstitutions(song, {QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
-                                          QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL SungtiL GB"),
-                                          QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Source Han Serif SC"),
-                                          QStringLiteral("Noto Sans CJK SC")});
+// The window's face, 宋体, then faces that look like it where it is not
+// installed: the Windows names first, then the Ming faces of common Linux
+// distributions. Naming them in the font itself, rather than as substitutes,
+// spares a look-up of 宋体 that would load the desktop's default face.
+QStringList SongFamilies() {
+    QStringList families = {QStringLiteral("宋体")};
+    for (const char* fallback : {"SimSun", "NSimSun", "AR PL UMing CN", "AR PL SungtiL GB", "Noto Serif CJK SC",
+                                 "Source Han Serif SC", "Noto Sans CJK SC"}) {
+        families.append(QString::fromLatin1(fallback));
     }
+    return families;
 }
 
 void SetPixelSize(QWidget* widget, int pixels) {
@@ -107,39 +109,46 @@ bool IsPlainEnter(const QKeyEvent& key) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
-    AddSongFallbacks();
     // Minimise and close only; set before the controls exist, since changing
     // the flags of a window re-creates it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    ui->setupUi(this);
-
-    // Pixel sizes the form file cannot express: 13 for the window, 19 for the
-    // query rows, 16 for the result list; the status bar keeps the system's.
-    // Full hinting gives whole-pixel advances as 宋体 has on the desktop it was
-    // drawn for, so the run of spaces in the region row's label is as wide as
-    // the input and button that stand over it.
+    // The window's font, set before its controls exist so that none of them
+    // is ever measured in another face: 宋体 (or a face like it) at 13 pixels.
+    // Full hinting gives whole-pixel advances as 宋体 has on the desktop it
+    // was drawn for, so the run of spaces in the region row's label is as
+    // wide as the input and button that stand over it.
     QFont windowFont = font();
+    windowFont.setFamilies(SongFamilies());
+    windowFont.setPixelSize(13);
     windowFont.setHintingPreference(QFont::PreferFullHinting);
     setFont(windowFont);
-    SetPixelSize(this, 13);
+    ui->setupUi(this);
+
+    // The form file cannot express pixel sizes: 19 for the query rows, 16 for
+    // the result list.
     for (QWidget* widget : std::initializer_list<QWidget*>{ui->Label2, ui->Label3, ui->ComboBox1, ui->Edit1, ui->Edit2}) {
         SetPixelSize(widget, 19);
     }
     SetPixelSize(ui->Memo_show, 16);
-    ui->StatusBar1->setFont(QApplication::font(ui->StatusBar1));
 
-    // The status line is one panel that spans the whole bar.
+    // The status line is one panel that spans the whole bar. It is drawn in
+    // the window's face too: a second CJK face would cost start-up time and
+    // memory for one line of text.
     auto* panel = new QLabel(ui->StatusBar1);
+    panel->setFont(ui->StatusBar1->font());
     panel->setObjectName(QStringLiteral("StatusBar1Panel"));
     ui->StatusBar1->addWidget(panel, 1);
 
     ui->Memo_Data->setPlainText(TableText());
     ui->Label1->setText(QString::fromUtf16(varnolix::settings::MakerAddress));
-    // The address may be longer than the label's box: grow it about its centre.
-    const int labelWidth = std::max(ui->Label1->width(), ui->Label1->sizeHint().width());
-    ui->Label1->setGeometry(ui->Label1->geometry().center().x() - labelWidth / 2, ui->Label1->y(), labelWidth,
-                            std::max(ui->Label1->height(), ui->Label1->sizeHint().height()));
+    // The address may be longer than the label's box, and has no spaces to
+    // wrap at: grow the box about its centre to hold it on one line.
+    const QFontMetrics makerMetrics = ui->Label1->fontMetrics();
+    const int labelWidth =
+        std::min(std::max(ui->Label1->width(), makerMetrics.horizontalAdvance(ui->Label1->text()) + 2), width());
+    const int labelLeft = std::clamp(ui->Label1->geometry().center().x() - labelWidth / 2, 0, width() - labelWidth);
+    ui->Label1->setGeometry(labelLeft, ui->Label1->y(), labelWidth, std::max(ui->Label1->height(), makerMetrics.height()));
 
     setFixedSize(506, 347);
     if (const QScreen* screen = this->screen()) {
