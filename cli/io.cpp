@@ -1,0 +1,154 @@
+#include "cli/io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace varnolix::cli {
+namespace {
+
+constexpr std::size_t ReadSize = 1 << 16;
+constexpr std::size_t WriteSize = 1 << 16;
+
+}  // namespace
+
+std::ptrdiff_t FdSource::Read(char* buffer, std::size_t size) {
+    for (;;) {
+#ifdef _WIN32
+        const int got = _read(fd_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
+#else
+        const ssize_t got = ::read(fd_, buffer, size);
+#endif
+        if (got >= 0) {
+            return got;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
+bool FdSink::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+#ifdef _WIN32
+        const int put = _write(fd_, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 30)));
+#else
+        const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+#endif
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+bool IsTerminal(int fd) noexcept {
+#ifdef _WIN32
+    return _isatty(fd) != 0;
+#else
+    return ::isatty(fd) != 0;
+#endif
+}
+
+std::ptrdiff_t StringSource::Read(char* buffer, std::size_t size) {
+    const std::size_t count = std::min({size, chunk_, text_.size() - pos_});
+    std::memcpy(buffer, text_.data() + pos_, count);
+    pos_ += count;
+    return static_cast<std::ptrdiff_t>(count);
+}
+
+RowReader::RowReader(ByteSource& source, std::size_t limit)
+    : source_(source), limit_(limit), buffer_(std::max(ReadSize, 2 * (limit + 2))) {}
+
+bool RowReader::Fill() {
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    const std::ptrdiff_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0) {
+        failed_ = true;
+        eof_ = true;
+        return false;
+    }
+    if (got == 0) {
+        eof_ = true;
+        return false;
+    }
+    end_ += static_cast<std::size_t>(got);
+    return true;
+}
+
+bool RowReader::Next(std::string_view& row, bool& overlong) {
+    overlong = false;
+    const std::size_t keep = limit_ + 1;  // room for a \r after a row of exactly `limit` bytes
+    for (;;) {
+        const char* start = buffer_.data() + begin_;
+        const std::size_t available = end_ - begin_;
+        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+        if (newline != nullptr || (eof_ && available > 0)) {
+            const std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
+            begin_ += length + (newline != nullptr ? 1 : 0);
+            const bool first = std::exchange(first_, false);
+            if (overlong) {  // the end of a row whose start was kept
+                row = head_;
+                return true;
+            }
+            if (length > keep) {
+                head_.assign(start, keep);
+                row = head_;
+                overlong = true;
+                return true;
+            }
+            row = std::string_view(start, length);
+            if (row.ends_with('\r')) {
+                row.remove_suffix(1);
+            }
+            if (first && row.starts_with("\xEF\xBB\xBF")) {
+                row.remove_prefix(3);
+            }
+            overlong = row.size() > limit_;
+            return true;
+        }
+        if (eof_) {
+            row = head_;
+            return overlong;
+        }
+        if (!overlong && available > keep) {
+            head_.assign(start, keep);
+            overlong = true;
+        }
+        if (overlong) {  // none of the rest of this row is needed
+            begin_ = end_ = 0;
+        }
+        Fill();
+    }
+}
+
+void RowWriter::EndRow() {
+    if (flushEachRow_ || buffer_.size() >= WriteSize) {
+        Flush();
+    }
+}
+
+bool RowWriter::Flush() {
+    if (!failed_ && !buffer_.empty()) {
+        failed_ = !sink_.Write(buffer_);
+    }
+    buffer_.clear();
+    return !failed_;
+}
+
+}  // namespace varnolix::cli

@@ -1,0 +1,123 @@
+// Byte streams for the terminal tool: file descriptors in the program,
+// strings in tests and benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnolix::cli {
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to `size` bytes into `buffer`; returns how many, 0 at the end
+    // of the input, or -1 when the input cannot be read.
+    virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+};
+
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Writes all of `bytes`; returns false when they cannot be written.
+    virtual bool Write(std::string_view bytes) = 0;
+};
+
+// A file descriptor of the process (0 for standard input and so on).
+class FdSource final : public ByteSource {
+public:
+    explicit FdSource(int fd) : fd_(fd) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override;
+
+private:
+    int fd_;
+};
+
+class FdSink final : public ByteSink {
+public:
+    explicit FdSink(int fd) : fd_(fd) {}
+    bool Write(std::string_view bytes) override;
+
+private:
+    int fd_;
+};
+
+// Returns whether `fd` is a terminal.
+bool IsTerminal(int fd) noexcept;
+
+class StringSource final : public ByteSource {
+public:
+    // `chunk` caps each read, to exercise rows that straddle reads.
+    explicit StringSource(std::string text, std::size_t chunk = 1 << 16) : text_(std::move(text)), chunk_(chunk) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override;
+
+private:
+    std::string text_;
+    std::size_t chunk_;
+    std::size_t pos_ = 0;
+};
+
+class StringSink final : public ByteSink {
+public:
+    bool Write(std::string_view bytes) override {
+        text.append(bytes);
+        return true;
+    }
+    std::string text;
+};
+
+// Splits a byte stream into rows at \n, dropping a \r before it and a UTF-8
+// byte-order mark at the very start. Memory stays bounded whatever the input:
+// a row longer than `limit` bytes is passed over up to its end, and only its
+// first limit + 1 bytes are kept.
+class RowReader {
+public:
+    RowReader(ByteSource& source, std::size_t limit);
+
+    // Sets `row` to the next row (valid until the next call) and `overlong`
+    // to whether it was cut; returns false at the end of the input or when
+    // the input failed (see Failed).
+    bool Next(std::string_view& row, bool& overlong);
+
+    bool Failed() const noexcept { return failed_; }
+
+private:
+    bool Fill();
+
+    ByteSource& source_;
+    std::size_t limit_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+    bool failed_ = false;
+    bool first_ = true;
+    std::string head_;  // the kept start of an over-long row
+};
+
+// Collects output and hands it to a sink in large writes, or after every row
+// when a person is watching. After a failed write it drops everything.
+class RowWriter {
+public:
+    RowWriter(ByteSink& sink, bool flushEachRow) : sink_(sink), flushEachRow_(flushEachRow) {}
+    ~RowWriter() { Flush(); }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    // The text of the row being written.
+    std::string& Text() noexcept { return buffer_; }
+    // Ends a row: writes now if rows are flushed one by one or enough has gathered.
+    void EndRow();
+    // Writes what has gathered; returns false once any write has failed.
+    bool Flush();
+    bool Failed() const noexcept { return failed_; }
+
+private:
+    ByteSink& sink_;
+    bool flushEachRow_;
+    bool failed_ = false;
+    std::string buffer_;
+};
+
+}  // namespace varnolix::cli

@@ -1,0 +1,134 @@
+#include "cli/prefix_index.h"
+
+#include <algorithm>
+
+#include "cli/utf8.h"
+#include "lookup/plate_query.h"
+
+namespace varnolix::cli {
+namespace {
+
+constexpr std::size_t Letters = 26;
+
+constexpr char16_t FoldLetter(char16_t unit) noexcept {
+    return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
+}
+
+void Finish(PrefixAnswer& answer, std::string_view province) {
+    answer.found = !answer.lines.empty();
+    if (!answer.found) {
+        answer.lines.push_back(NotFoundMessage);
+    }
+    answer.prefixUtf8 = ToUtf8(answer.prefix);
+    answer.provinceUtf8 = province;
+    answer.linesJson.push_back('[');
+    for (std::size_t i = 0; i < answer.lines.size(); ++i) {
+        const std::u16string_view line = answer.lines[i];
+        if (i > 0) {
+            answer.linesJson += ',';
+            answer.linesPlain += " | ";
+        }
+        AppendJsonString(answer.linesJson, line);
+        AppendUtf8(answer.linesPlain, line);
+        if (answer.found) {
+            if (i > 0) {
+                answer.regionsUtf8 += " / ";
+            }
+            AppendUtf8(answer.regionsUtf8, SplitLine(line).region);
+        }
+    }
+    answer.linesJson += ']';
+}
+
+}  // namespace
+
+LineFields SplitLine(std::u16string_view line) noexcept {
+    LineFields fields;
+    if (line.size() < 2) {
+        return fields;
+    }
+    std::u16string_view rest = line.substr(2);
+    if (rest.starts_with(u'\u3000')) {
+        rest.remove_prefix(1);
+    }
+    const std::size_t open = rest.find_first_of(u"（(");
+    const std::size_t close = rest.find_first_of(u"）)", open == std::u16string_view::npos ? 0 : open);
+    if (open == std::u16string_view::npos || close == std::u16string_view::npos) {
+        fields.region = rest;
+    } else {
+        fields.province = rest.substr(0, open);
+        fields.region = rest.substr(close + 1);
+    }
+    if (fields.region.starts_with(u'\u3000')) {
+        fields.region.remove_prefix(1);
+    }
+    while (fields.region.ends_with(u' ')) {
+        fields.region.remove_suffix(1);
+    }
+    return fields;
+}
+
+PrefixIndex::PrefixIndex(Lines lines) {
+    std::vector<char16_t> order;
+    for (const std::u16string_view line : lines) {
+        if (!line.empty() && std::find(order.begin(), order.end(), line.front()) == order.end()) {
+            order.push_back(line.front());
+            provinces_.push_back(ToUtf8(SplitLine(line).province));
+        }
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        abbreviations_.emplace_back(order[i], i);
+    }
+    std::sort(abbreviations_.begin(), abbreviations_.end());
+
+    answers_.resize(order.size() * Letters);
+    for (std::size_t a = 0; a < order.size(); ++a) {
+        for (std::size_t l = 0; l < Letters; ++l) {
+            answers_[a * Letters + l].prefix = {order[a], static_cast<char16_t>(u'A' + l)};
+        }
+    }
+    for (const std::u16string_view line : lines) {
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            const std::size_t a = AbbreviationIndex(line[i]);
+            const char16_t letter = FoldLetter(line[i + 1]);
+            if (a == std::string::npos || letter < u'A' || letter > u'Z') {
+                continue;
+            }
+            std::vector<std::u16string_view>& filed = answers_[a * Letters + (letter - u'A')].lines;
+            if (filed.empty() || filed.back().data() != line.data()) {
+                filed.push_back(line);
+            }
+        }
+    }
+    for (std::size_t a = 0; a < order.size(); ++a) {
+        for (std::size_t l = 0; l < Letters; ++l) {
+            Finish(answers_[a * Letters + l], provinces_[a]);
+        }
+    }
+}
+
+std::size_t PrefixIndex::AbbreviationIndex(char16_t unit) const noexcept {
+    const auto it = std::lower_bound(abbreviations_.begin(), abbreviations_.end(), unit,
+                                     [](const auto& entry, char16_t key) { return entry.first < key; });
+    return (it != abbreviations_.end() && it->first == unit) ? it->second : std::string::npos;
+}
+
+bool PrefixIndex::IsAbbreviation(char16_t unit) const noexcept {
+    return AbbreviationIndex(unit) != std::string::npos;
+}
+
+const PrefixAnswer* PrefixIndex::Find(char16_t abbreviation, char16_t letter) const noexcept {
+    const std::size_t a = AbbreviationIndex(abbreviation);
+    letter = FoldLetter(letter);
+    if (a == std::string::npos || letter < u'A' || letter > u'Z') {
+        return nullptr;
+    }
+    return &answers_[a * Letters + (letter - u'A')];
+}
+
+std::string_view PrefixIndex::ProvinceOf(char16_t abbreviation) const noexcept {
+    const std::size_t a = AbbreviationIndex(abbreviation);
+    return a == std::string::npos ? std::string_view() : std::string_view(provinces_[a]);
+}
+
+}  // namespace varnolix::cli

@@ -1,0 +1,141 @@
+#include "cli/rows.h"
+
+#include "cli/utf8.h"
+
+namespace varnolix::cli {
+namespace {
+
+constexpr std::string_view ShapeNote = "not a valid plate number shape";
+constexpr std::size_t EchoLimit = 64;  // code units of an over-long row that are shown
+
+bool IsControl(char16_t unit) noexcept {
+    return unit < 0x20 || unit == 0x7F;
+}
+
+// The input as it may be shown: decoded leniently, cut at EchoLimit units
+// when it was too long to read.
+std::u16string ShownInput(std::string_view input) {
+    std::u16string shown = DecodeUtf8Lossy(input.substr(0, MaxRowBytes));
+    if (input.size() > MaxRowBytes) {
+        shown.resize(std::min(shown.size(), EchoLimit));
+        shown += u'…';
+    }
+    return shown;
+}
+
+void AppendPlainInput(std::string& out, std::string_view input, bool decoded) {
+    // The common case: read, and printable; copied as it is.
+    bool plain = decoded;
+    for (const char byte : input) {
+        if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out.append(input);
+        return;
+    }
+    std::u16string shown = ShownInput(input);
+    for (char16_t& unit : shown) {
+        if (IsControl(unit)) {
+            unit = u'\uFFFD';
+        }
+    }
+    AppendUtf8(out, shown);
+}
+
+void AppendJsonField(std::string& out, std::string_view name, std::string_view utf8Text) {
+    out += ",\"";
+    out += name;
+    out += "\":";
+    std::u16string text;
+    DecodeUtf8(utf8Text, text);  // the tool's own texts, always valid
+    AppendJsonString(out, text);
+}
+
+}  // namespace
+
+std::string_view StatusName(Status status) noexcept {
+    switch (status) {
+        case Status::Found: return "found";
+        case Status::NotFound: return "not-found";
+        case Status::Invalid: break;
+    }
+    return "invalid";
+}
+
+RowAnswer AnswerRow(std::string_view row, const PrefixIndex& index, std::u16string& scratch) {
+    RowAnswer answer;
+    if (row.size() > MaxRowBytes) {
+        return OverlongRow();
+    }
+    if (!DecodeUtf8(row, scratch)) {
+        answer.error = "invalid UTF-8";
+        return answer;
+    }
+    answer.decoded = true;
+    answer.plate = ParsePlateNumber(scratch, index);
+    if (answer.plate.error != PlateError::None) {
+        answer.error = ErrorText(answer.plate.error);
+        return answer;
+    }
+    answer.status = answer.plate.prefix->found ? Status::Found : Status::NotFound;
+    return answer;
+}
+
+RowAnswer OverlongRow() noexcept {
+    RowAnswer answer;
+    answer.error = "row longer than 256 bytes";
+    return answer;
+}
+
+void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& answer) {
+    AppendPlainInput(out, input, answer.decoded);
+    out += '\t';
+    out += StatusName(answer.status);
+    out += '\t';
+    if (answer.status == Status::Invalid) {
+        out += "\t\t";
+        out += answer.error;
+    } else {
+        out += KindName(answer.plate.kind);
+        out += '\t';
+        out += answer.plate.prefix->linesPlain;
+        if (!answer.plate.validShape) {
+            out += '\t';
+            out += ShapeNote;
+        }
+    }
+    out += '\n';
+}
+
+void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& answer) {
+    out += "{\"input\":";
+    AppendJsonString(out, ShownInput(input));
+    out += ",\"status\":\"";
+    out += StatusName(answer.status);
+    out += '"';
+    if (answer.status == Status::Invalid) {
+        AppendJsonField(out, "error", answer.error);
+        out += ",\"lines\":[]}\n";
+        return;
+    }
+    const PrefixAnswer& prefix = *answer.plate.prefix;
+    AppendJsonField(out, "prefix", prefix.prefixUtf8);
+    if (answer.plate.kind != PlateKind::None) {
+        AppendJsonField(out, "kind", KindName(answer.plate.kind));
+    }
+    AppendJsonField(out, "province", prefix.provinceUtf8);
+    if (prefix.found) {
+        AppendJsonField(out, "region", prefix.regionsUtf8);
+    }
+    out += ",\"lines\":";
+    out += prefix.linesJson;
+    if (!answer.plate.validShape) {
+        AppendJsonField(out, "note", ShapeNote);
+    }
+    out += "}\n";
+}
+
+}  // namespace varnolix::cli

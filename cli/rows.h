@@ -1,0 +1,44 @@
+// One answer per plate number: what it is, and how it is printed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/plate_number.h"
+
+namespace varnolix::cli {
+
+enum class Status { Found, NotFound, Invalid };
+
+// The status's name as printed: "found", "not-found", "invalid".
+std::string_view StatusName(Status status) noexcept;
+
+struct RowAnswer {
+    Status status = Status::Invalid;
+    ParsedPlate plate;        // its prefix is set unless the row is invalid
+    std::string_view error;   // why an invalid row is invalid
+    bool decoded = false;     // the row was read: short enough and UTF-8
+};
+
+// Longest row read, in bytes; no plate number comes near it.
+inline constexpr std::size_t MaxRowBytes = 256;
+
+// Answers one row of UTF-8 text (no line break). `scratch` is reused
+// between calls to spare allocations. Returns an invalid answer, with its
+// reason, for bytes that are not UTF-8 or a row that holds no plate prefix.
+RowAnswer AnswerRow(std::string_view row, const PrefixIndex& index, std::u16string& scratch);
+
+// The answer for a row longer than MaxRowBytes, which is not read.
+RowAnswer OverlongRow() noexcept;
+
+// Appends the answer as one tab-separated line: input, status, kind, the
+// table lines (" | " between), and a note (the error of an invalid row, or
+// that the number's shape is not a plate's). `input` is echoed with invalid
+// UTF-8 and control characters shown as U+FFFD so that columns stay intact.
+void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& answer);
+
+// Appends the answer as one JSON object and a line break, with the fields
+// input, status, prefix, kind, province, region, lines, and note or error.
+void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& answer);
+
+}  // namespace varnolix::cli

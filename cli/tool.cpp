@@ -1,0 +1,271 @@
+#include "cli/tool.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/prefix_index.h"
+#include "cli/rows.h"
+#include "cli/utf8.h"
+#include "lookup/plate_query.h"
+
+namespace varnolix::cli {
+namespace {
+
+constexpr std::string_view Program = "varnolix-lookup";
+constexpr std::string_view Version = "1.01.20180115";
+
+constexpr std::string_view Usage =
+    "Usage: varnolix-lookup [--json] PLATE...\n"
+    "       varnolix-lookup [--json] -\n"
+    "       varnolix-lookup [--json] --plate ABBREVIATION [LETTER]\n"
+    "       varnolix-lookup [--json] --region PLACE\n"
+    "       varnolix-lookup --list | --help | --version\n"
+    "\n"
+    "Tells where Chinese vehicle licence plates come from, from a built-in table\n"
+    "of 395 plate prefixes.\n"
+    "\n"
+    "  PLATE...          plate numbers or prefixes as written (粤B12345, 粤b,\n"
+    "                    粤B·12345, 粤BD12345); one answer row each\n"
+    "  -                 read plate numbers from standard input, one per line\n"
+    "  --plate A [L]     the table lines for abbreviation A and letter L, as the\n"
+    "                    window's plate query shows them\n"
+    "  --region PLACE    every table line that mentions PLACE, as the window's\n"
+    "                    place query shows them\n"
+    "  --json            answers as JSON Lines\n"
+    "  --list            the 395 table lines\n"
+    "  --help            this text\n"
+    "  --version         the version\n"
+    "\n"
+    "An answer row holds the input, its status (found, not-found or invalid), the\n"
+    "plate's kind where its shape shows one, the table lines, and a note, tab-\n"
+    "separated. Input and output are UTF-8.\n"
+    "\n"
+    "Exit status: 0 when everything was found, 1 when something was not found,\n"
+    "2 for a usage error or an invalid input, 3 when the output failed.\n";
+
+int Worse(int a, int b) noexcept {
+    return std::max(a, b);
+}
+
+int ExitFor(Status status) noexcept {
+    switch (status) {
+        case Status::Found: return ExitFound;
+        case Status::NotFound: return ExitNotFound;
+        case Status::Invalid: break;
+    }
+    return ExitInvalid;
+}
+
+class Tool {
+public:
+    Tool(ByteSource& in, ByteSink& out, ByteSink& err, bool interactive)
+        : in_(in), out_(out, interactive), err_(err) {}
+
+    int Run(std::span<const std::string_view> args);
+
+private:
+    int UsageError(std::string_view message) {
+        Error(message);
+        err_.Write("Try 'varnolix-lookup --help' for more information.\n");
+        return ExitInvalid;
+    }
+    void Error(std::string_view message) {
+        std::string line(Program);
+        line += ": error: ";
+        line += message;
+        line += '\n';
+        err_.Write(line);
+    }
+    int Finish(int status) {
+        if (!out_.Flush()) {
+            return ExitOutputFailed;
+        }
+        return status;
+    }
+
+    int List();
+    int Query(const std::vector<std::u16string_view>& lines, std::string_view input);
+    // Plate numbers with their positions on the command line.
+    int Plates(const std::vector<std::pair<std::size_t, std::string_view>>& plates);
+    int Batch(int status);
+    void Answer(std::string_view input, const RowAnswer& answer) {
+        if (json_) {
+            AppendJsonRow(out_.Text(), input, answer);
+        } else {
+            AppendPlainRow(out_.Text(), input, answer);
+        }
+        out_.EndRow();
+    }
+
+    ByteSource& in_;
+    RowWriter out_;
+    ByteSink& err_;
+    bool json_ = false;
+    std::optional<PrefixIndex> index_;
+    std::u16string scratch_;
+};
+
+int Tool::Run(std::span<const std::string_view> args) {
+    std::vector<std::pair<std::size_t, std::string_view>> plates;
+    std::optional<std::string_view> mode;
+    std::vector<std::string_view> operands;  // of --plate or --region
+    bool options = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (!options || arg == "-" || !arg.starts_with('-')) {
+            plates.emplace_back(i + 1, arg);
+        } else if (arg == "--") {
+            options = false;
+        } else if (arg == "--help" || arg == "-h") {
+            out_.Text() += Usage;
+            return Finish(ExitFound);
+        } else if (arg == "--version") {
+            out_.Text() += std::string(Program) + " " + std::string(Version) + "\n";
+            return Finish(ExitFound);
+        } else if (arg == "--json") {
+            json_ = true;
+        } else if (arg == "--list" || arg == "--plate" || arg == "--region") {
+            if (mode) {
+                return UsageError(std::string(arg) + " cannot go with " + std::string(*mode));
+            }
+            mode = arg;
+            const std::size_t wanted = arg == "--list" ? 0 : arg == "--region" ? 1 : 2;
+            while (operands.size() < wanted && i + 1 < args.size() &&
+                   (arg != "--plate" || operands.empty() || !args[i + 1].starts_with('-'))) {
+                operands.push_back(args[++i]);
+            }
+            if (arg != "--list" && operands.empty()) {
+                return UsageError(std::string(arg) + " needs " + (arg == "--plate" ? "an abbreviation" : "a place"));
+            }
+        } else {
+            return UsageError("unknown option '" + ToUtf8(DecodeUtf8Lossy(arg)) + "'");
+        }
+    }
+    if (mode && !plates.empty()) {
+        return UsageError("plate numbers cannot go with " + std::string(*mode));
+    }
+    if (mode == "--list") {
+        return List();
+    }
+    if (mode) {
+        std::vector<std::u16string> texts(operands.size());
+        for (std::size_t i = 0; i < operands.size(); ++i) {
+            if (!DecodeUtf8(operands[i], texts[i])) {
+                return UsageError("the " + std::string(i == 0 ? "first" : "second") + " operand of " +
+                                  std::string(*mode) + " is not valid UTF-8");
+            }
+        }
+        std::string input(operands.front());
+        if (mode == "--region") {
+            return Query(QueryByRegion(texts[0]), input);
+        }
+        const std::u16string letter = texts.size() > 1 ? texts[1] : std::u16string();
+        input += operands.size() > 1 ? operands[1] : std::string_view();
+        return Query(QueryByPlate(texts[0], letter), input);
+    }
+    if (plates.empty()) {
+        return UsageError("no plate number given");
+    }
+    return Plates(plates);
+}
+
+int Tool::List() {
+    for (const std::u16string_view line : PlateTable) {
+        if (json_) {
+            AppendJsonString(out_.Text(), line);
+            out_.Text() += '\n';
+        } else {
+            AppendUtf8(out_.Text(), line);
+            out_.Text() += '\n';
+        }
+    }
+    return Finish(ExitFound);
+}
+
+int Tool::Query(const std::vector<std::u16string_view>& lines, std::string_view input) {
+    const bool found = !(lines.size() == 1 && lines.front() == NotFoundMessage);
+    std::string& text = out_.Text();
+    if (json_) {
+        text += "{\"input\":";
+        AppendJsonString(text, DecodeUtf8Lossy(input));
+        text += found ? ",\"status\":\"found\",\"lines\":[" : ",\"status\":\"not-found\",\"lines\":[";
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            text += i == 0 ? "" : ",";
+            AppendJsonString(text, lines[i]);
+        }
+        text += "]}\n";
+    } else {
+        for (const std::u16string_view line : lines) {
+            AppendUtf8(text, line);
+            text += '\n';
+        }
+    }
+    return Finish(found ? ExitFound : ExitNotFound);
+}
+
+int Tool::Plates(const std::vector<std::pair<std::size_t, std::string_view>>& plates) {
+    index_.emplace();
+    int status = ExitFound;
+    bool batched = false;
+    for (const auto& [position, plate] : plates) {
+        if (out_.Failed()) {
+            break;
+        }
+        if (plate == "-") {
+            if (batched) {
+                return Finish(UsageError("standard input can be read only once"));
+            }
+            batched = true;
+            status = Batch(status);
+            continue;
+        }
+        const RowAnswer answer = AnswerRow(plate, *index_, scratch_);
+        Answer(plate, answer);
+        status = Worse(status, ExitFor(answer.status));
+        if (answer.status == Status::Invalid) {
+            Error("argument " + std::to_string(position) + ": " + std::string(answer.error));
+        }
+    }
+    return Finish(status);
+}
+
+int Tool::Batch(int status) {
+    RowReader reader(in_, MaxRowBytes);
+    std::string_view row;
+    bool overlong = false;
+    std::size_t number = 0;
+    std::size_t invalid = 0;
+    std::string firstProblem;
+    while (!out_.Failed() && reader.Next(row, overlong)) {
+        ++number;
+        const RowAnswer answer = overlong ? OverlongRow() : AnswerRow(row, *index_, scratch_);
+        Answer(row, answer);
+        status = Worse(status, ExitFor(answer.status));
+        if (answer.status == Status::Invalid && invalid++ == 0) {
+            firstProblem = "row " + std::to_string(number) + ": " + std::string(answer.error);
+        }
+    }
+    if (!out_.Flush()) {
+        return ExitOutputFailed;
+    }
+    if (invalid > 0) {
+        Error(firstProblem + (invalid > 1 ? " (and " + std::to_string(invalid - 1) + " more invalid rows)" : ""));
+    }
+    if (reader.Failed()) {
+        Error("cannot read standard input after row " + std::to_string(number));
+        return ExitInvalid;
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunLookupTool(std::span<const std::string_view> args, ByteSource& in, ByteSink& out, ByteSink& err,
+                  bool interactive) {
+    Tool tool(in, out, err, interactive);
+    return tool.Run(args);
+}
+
+}  // namespace varnolix::cli

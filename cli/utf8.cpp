@@ -1,0 +1,158 @@
+#include "cli/utf8.h"
+
+#include <cstdint>
+
+namespace varnolix::cli {
+namespace {
+
+constexpr char16_t Replacement = u'\uFFFD';
+
+// Length of the valid UTF-8 sequence at the start of `bytes` and its code
+// point, or 0 when it is not one.
+std::size_t DecodeOne(std::string_view bytes, char32_t& code) noexcept {
+    const auto lead = static_cast<std::uint8_t>(bytes[0]);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    char32_t min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1Fu, min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0Fu, min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07u, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<std::uint8_t>(bytes[i]);
+        if ((next & 0xC0u) != 0x80u) {
+            return 0;
+        }
+        code = (code << 6) | (next & 0x3Fu);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+void AppendUtf16(std::u16string& out, char32_t code) {
+    if (code < 0x10000) {
+        out.push_back(static_cast<char16_t>(code));
+    } else {
+        code -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    }
+}
+
+}  // namespace
+
+bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
+    out.clear();
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        // Runs of ASCII are the common case.
+        const auto byte = static_cast<std::uint8_t>(bytes[pos]);
+        if (byte < 0x80) {
+            out.push_back(byte);
+            ++pos;
+            continue;
+        }
+        char32_t code = 0;
+        const std::size_t length = DecodeOne(bytes.substr(pos), code);
+        if (length == 0) {
+            return false;
+        }
+        AppendUtf16(out, code);
+        pos += length;
+    }
+    return true;
+}
+
+std::u16string DecodeUtf8Lossy(std::string_view bytes) {
+    std::u16string out;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        char32_t code = 0;
+        const std::size_t length = DecodeOne(bytes.substr(pos), code);
+        if (length == 0) {
+            out.push_back(Replacement);
+            ++pos;
+        } else {
+            AppendUtf16(out, code);
+            pos += length;
+        }
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = Replacement;
+        }
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+}
+
+std::string ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() * 3);
+    AppendUtf8(out, text);
+    return out;
+}
+
+void AppendJsonString(std::string& out, std::u16string_view text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t run = 0;  // start of the units not yet written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0x20 && unit != u'"' && unit != u'\\' && unit != 0x7F) {
+            continue;
+        }
+        AppendUtf8(out, text.substr(run, i - run));
+        run = i + 1;
+        switch (unit) {
+            case u'"': out += "\\\""; break;
+            case u'\\': out += "\\\\"; break;
+            case u'\n': out += "\\n"; break;
+            case u'\r': out += "\\r"; break;
+            case u'\t': out += "\\t"; break;
+            default:
+                out += "\\u00";
+                out.push_back(Hex[(unit >> 4) & 0xF]);
+                out.push_back(Hex[unit & 0xF]);
+        }
+    }
+    AppendUtf8(out, text.substr(run));
+    out.push_back('"');
+}
+
+}  // namespace varnolix::cli

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The built varnolix-lookup itself: exact standard output, standard error and
+# exit status for a few runs. Usage: cli_exec_test.sh PATH/TO/varnolix-lookup
+set -u
+tool=$1
+passed=0 failed=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# check NAME STATUS STDOUT STDERR STDIN [ARG...]; texts are printf formats.
+check() {
+    local name=$1 status=$2 out=$3 err=$4 input=$5
+    shift 5
+    printf "$input" >"$work/in"
+    "$tool" "$@" <"$work/in" >"$work/out" 2>"$work/err"
+    local got=$?
+    printf "$out" >"$work/want_out"
+    printf "$err" >"$work/want_err"
+    if [ "$got" -eq "$status" ] && cmp -s "$work/out" "$work/want_out" && cmp -s "$work/err" "$work/want_err"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $name (status $got, wanted $status)"
+        diff "$work/want_out" "$work/out" | head -5
+        diff "$work/want_err" "$work/err" | head -5
+    fi
+}
+
+check version 0 'varnolix-lookup 1.01.20180115\n' '' '' --version
+check plate 0 '京A北京市（京）北京市\n' '' '' --plate 京 A
+check plate-not-found 1 '对不起,没有查到您要的信息\n' '' '' --plate 京 Ａ
+check region 0 '粤A广东省（粤）广州市\n' '' '' --region 广州市
+check numbers 1 '粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\n京Z\tnot-found\t\t对不起,没有查到您要的信息\n' '' '' 粤B·12345 京Z
+check batch 2 '粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\n\xef\xbf\xbd\xef\xbf\xbd\tinvalid\t\t\tinvalid UTF-8\n云a\tfound\t\t云A云南省（云）昆明市 | 云A云南省（云）东川市\n' \
+    'varnolix-lookup: error: row 2: invalid UTF-8\n' '\xef\xbb\xbf粤B12345\r\n\xc0\xaf\r\n云a' -
+check json 0 '{"input":"粤BD12345","status":"found","prefix":"粤B","kind":"new-energy","province":"广东省","region":"深圳市","lines":["粤B广东省（粤）深圳市"]}\n' '' '' --json 粤BD12345
+check bad-utf8-argument 2 '' "varnolix-lookup: error: the first operand of --region is not valid UTF-8\nTry 'varnolix-lookup --help' for more information.\n" '' --region $'\xff'
+check usage 2 '' "varnolix-lookup: error: no plate number given\nTry 'varnolix-lookup --help' for more information.\n" ''
+
+# --help goes to standard output and succeeds.
+if "$tool" --help 2>/dev/null | head -n 1 | grep -q '^Usage: varnolix-lookup'; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1)); echo "FAIL: help"
+fi
+# No standard input at all: a clear error, status 2.
+"$tool" - <&- >"$work/out" 2>"$work/err"
+got=$?
+if [ "$got" -eq 2 ] && grep -q '^varnolix-lookup: error: cannot read standard input' "$work/err"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1)); echo "FAIL: closed standard input (status $got)"; cat "$work/err"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/io.h"
+#include "cli/plate_number.h"
+#include "cli/prefix_index.h"
+#include "cli/tool.h"
+#include "cli/utf8.h"
+#include "lookup/plate_query.h"
+
+namespace varnolix::cli {
+namespace {
+
+using namespace std::string_view_literals;
+
+const PrefixIndex& Index() {
+    static const PrefixIndex index;
+    return index;
+}
+
+TEST(PrefixIndex, AnswersEveryPrefixExactlyAsThePlateQuery) {
+    std::vector<char16_t> abbreviations;
+    for (const std::u16string_view line : PlateTable) {
+        if (abbreviations.empty() || abbreviations.back() != line.front()) {
+            abbreviations.push_back(line.front());
+        }
+    }
+    ASSERT_EQ(abbreviations.size(), 31u);
+    for (const char16_t abbreviation : abbreviations) {
+        for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+            for (const char16_t typed : {letter, static_cast<char16_t>(letter + 32)}) {
+                const PrefixAnswer* answer = Index().Find(abbreviation, typed);
+                ASSERT_NE(answer, nullptr);
+                const std::vector<std::u16string_view> expected =
+                    QueryByPlate(std::u16string_view(&abbreviation, 1), std::u16string_view(&typed, 1));
+                EXPECT_EQ(answer->lines, expected) << ToUtf8(answer->prefix);
+                EXPECT_EQ(answer->found, expected.front() != NotFoundMessage);
+            }
+        }
+    }
+}
+
+TEST(PrefixIndex, RefusesWhatIsNoPrefix) {
+    EXPECT_EQ(Index().Find(u'北', u'A'), nullptr);
+    EXPECT_EQ(Index().Find(u'京', u'1'), nullptr);
+    EXPECT_EQ(Index().Find(u'京', u'Ａ'), nullptr);
+    EXPECT_FALSE(Index().IsAbbreviation(u'A'));
+}
+
+TEST(PrefixIndex, FieldsLeaveOutParenthesesAndPadding) {
+    const struct {
+        char16_t abbreviation, letter;
+        std::string_view province, regions;
+    } cases[] = {
+        {u'蒙', u'M', "内蒙古", "阿拉善盟"},
+        {u'云', u'S', "云南省", "临沧地区"},
+        {u'黑', u'A', "黑龙江省", "哈尔滨市"},
+        {u'津', u'B', "天津市", "天津市"},
+        {u'渝', u'A', "重庆市", "重庆市区（江南）"},
+        {u'云', u'A', "云南省", "昆明市 / 东川市"},
+        {u'京', u'Z', "北京市", ""},
+    };
+    for (const auto& c : cases) {
+        const PrefixAnswer* answer = Index().Find(c.abbreviation, c.letter);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->provinceUtf8, c.province);
+        EXPECT_EQ(answer->regionsUtf8, c.regions);
+    }
+}
+
+TEST(PrefixIndex, WorksOnAnyTable) {
+    // A line that holds a second prefix is found under both, as the plate
+    // query finds it.
+    const std::u16string_view fixture[] = {u"甲A一（一）乙b", u"乙B二（二）二"};
+    const PrefixIndex index(fixture);
+    const PrefixAnswer* answer = index.Find(u'乙', u'B');
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->lines, QueryByPlate(u"乙", u"B", fixture));
+    EXPECT_EQ(answer->lines.size(), 2u);
+}
+
+TEST(ParsePlateNumber, RealWorldSpellings) {
+    const struct {
+        std::u16string_view text;
+        PlateError error;
+        std::string_view prefix, kind;
+        bool validShape;
+    } cases[] = {
+        {u"粤B", PlateError::None, "粤B", "", true},
+        {u"粤b", PlateError::None, "粤B", "", true},
+        {u"粤B12345", PlateError::None, "粤B", "regular", true},
+        {u"粤b12a45", PlateError::None, "粤B", "regular", true},
+        {u"粤B·12345", PlateError::None, "粤B", "regular", true},
+        {u"粤B•12345", PlateError::None, "粤B", "regular", true},
+        {u"粤B.12345", PlateError::None, "粤B", "regular", true},
+        {u"粤B-12345", PlateError::None, "粤B", "regular", true},
+        {u"粤B 12345", PlateError::None, "粤B", "regular", true},
+        {u"粤B\u300012345", PlateError::None, "粤B", "regular", true},
+        {u" 粤 B 1 2 3 4 5 ", PlateError::None, "粤B", "regular", true},
+        {u"粤BD12345", PlateError::None, "粤B", "new-energy", true},
+        {u"粤BFA1234", PlateError::None, "粤B", "new-energy", true},
+        {u"粤BF1A345", PlateError::None, "粤B", "", false},   // the last four are digits
+        {u"粤B12345D", PlateError::None, "粤B", "new-energy", true},
+        {u"粤B1234学", PlateError::None, "粤B", "coach", true},
+        {u"粤B1234挂", PlateError::None, "粤B", "trailer", true},
+        {u"京A1234警", PlateError::None, "京A", "police", true},
+        {u"粤Z1234港", PlateError::None, "粤Z", "hong-kong", true},
+        {u"粤Z1234澳", PlateError::None, "粤Z", "macao", true},
+        {u"沪A1234领", PlateError::None, "沪A", "consulate", true},
+        {u"粤B1234港", PlateError::None, "粤B", "", false},  // 港 plates are 粤Z
+        {u"粤B1234", PlateError::None, "粤B", "", false},
+        {u"粤B123456", PlateError::None, "粤B", "", false},
+        {u"粤B12O45", PlateError::None, "粤B", "", false},     // O is never issued
+        {u"粤BA12345", PlateError::None, "粤B", "", false},    // six, but not new-energy
+        {u"粤B123456789012", PlateError::None, "粤B", "", false},
+        {u"京Z12345", PlateError::None, "京Z", "regular", true},  // a shape, but no such prefix
+        {u"", PlateError::Empty, "", "", false},
+        {u" · - ", PlateError::Empty, "", "", false},
+        {u"B12345", PlateError::NoProvince, "", "", false},
+        {u"北B12345", PlateError::NoProvince, "", "", false},
+        {u"Ａ粤B12345", PlateError::NoProvince, "", "", false},
+        {u"粤", PlateError::NoLetter, "", "", false},
+        {u"粤12345", PlateError::NoLetter, "", "", false},
+        {u"粤Ｂ12345", PlateError::NoLetter, "", "", false},
+        {u"粤\xD83D\xDE97", PlateError::NoLetter, "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.text));
+        const ParsedPlate parsed = ParsePlateNumber(c.text, Index());
+        EXPECT_EQ(parsed.error, c.error);
+        if (c.error == PlateError::None) {
+            ASSERT_NE(parsed.prefix, nullptr);
+            EXPECT_EQ(parsed.prefix->prefixUtf8, c.prefix);
+            EXPECT_EQ(KindName(parsed.kind), c.kind);
+            EXPECT_EQ(parsed.validShape, c.validShape);
+        }
+    }
+}
+
+TEST(Utf8, DecodesStrictly) {
+    const struct {
+        std::string_view bytes;
+        bool valid;
+        std::u16string_view text;
+    } cases[] = {
+        {"", true, u""},
+        {"A\0B"sv, true, u"A\0B"sv},
+        {"\xE7\xB2\xA4", true, u"粤"},
+        {"\xF0\x9F\x9A\x97", true, u"\xD83D\xDE97"},
+        {"\xE7\xB2", false, u""},          // truncated
+        {"\xC0\xAF", false, u""},          // overlong /
+        {"\xE0\x80\xAF", false, u""},      // overlong, three bytes
+        {"\xED\xA0\x80", false, u""},      // a surrogate
+        {"\xF4\x90\x80\x80", false, u""},  // beyond U+10FFFF
+        {"\x80", false, u""},              // a lone continuation byte
+        {"\xFF", false, u""},
+    };
+    for (const auto& c : cases) {
+        std::u16string out;
+        EXPECT_EQ(DecodeUtf8(c.bytes, out), c.valid) << c.bytes;
+        if (c.valid) {
+            EXPECT_EQ(out, c.text);
+            EXPECT_EQ(ToUtf8(out), c.bytes);
+        }
+    }
+    EXPECT_EQ(DecodeUtf8Lossy("a\xFF\xE7\xB2"), u"a\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
+}
+
+TEST(RowReader, SplitsRowsHoweverTheInputArrives) {
+    const std::string input = "\xEF\xBB\xBF粤B\r\n\n" + std::string(300, 'x') + "\n沪A\r\nlast";
+    for (const std::size_t chunk : {1, 2, 7, 64, 100000}) {
+        StringSource source(input, chunk);
+        RowReader reader(source, 256);
+        std::vector<std::string> rows;
+        std::vector<bool> cut;
+        std::string_view row;
+        bool overlong = false;
+        while (reader.Next(row, overlong)) {
+            rows.emplace_back(row);
+            cut.push_back(overlong);
+        }
+        EXPECT_FALSE(reader.Failed());
+        ASSERT_EQ(rows.size(), 5u) << "chunk " << chunk;
+        EXPECT_EQ(rows[0], "粤B");
+        EXPECT_EQ(rows[1], "");
+        EXPECT_EQ(rows[2], std::string(257, 'x'));
+        EXPECT_EQ(rows[3], "沪A");
+        EXPECT_EQ(rows[4], "last");
+        EXPECT_EQ(cut, (std::vector<bool>{false, false, true, false, false}));
+    }
+}
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun RunTool(std::vector<std::string_view> args, std::string input = {}) {
+    StringSource in(std::move(input));
+    StringSink out;
+    StringSink err;
+    const int status = RunLookupTool(args, in, out, err, false);
+    return {status, out.text, err.text};
+}
+
+TEST(LookupTool, Modes) {
+    const struct {
+        std::vector<std::string_view> args;
+        std::string input;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"--plate", "京", "a"}, "", 0, "京A北京市（京）北京市\n", ""},
+        {{"--plate", "云", "B"}, "", 1, "对不起,没有查到您要的信息\n", ""},
+        {{"--region", "沧州市"}, "", 0, "冀J河北省（冀）沧州市\n冀S河北省（冀）沧州市\n", ""},
+        {{"--json", "--plate", "云", "A"}, "", 0,
+         "{\"input\":\"云A\",\"status\":\"found\",\"lines\":[\"云A云南省（云）昆明市\",\"云A云南省（云）东川市\"]}\n", ""},
+        {{"粤B·12345", "京z"}, "", 1, "粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\n京z\tnot-found\t\t对不起,没有查到您要的信息\n", ""},
+        {{"--json", "蒙M1234学"}, "", 0,
+         "{\"input\":\"蒙M1234学\",\"status\":\"found\",\"prefix\":\"蒙M\",\"kind\":\"coach\",\"province\":\"内蒙古\","
+         "\"region\":\"阿拉善盟\",\"lines\":[\"蒙M\u3000内蒙古（蒙）\u3000阿拉善盟\"]}\n",
+         ""},
+        {{"-"}, "粤B12345\n\xFF\n\n沪A\t1\n", 2,
+         "粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\n"
+         "\xEF\xBF\xBD\tinvalid\t\t\tinvalid UTF-8\n"
+         "\tinvalid\t\t\tempty plate number\n"
+         "沪A\xEF\xBF\xBD" "1\tfound\t\t沪A上海市（沪）上海市\tnot a valid plate number shape\n",
+         "varnolix-lookup: error: row 2: invalid UTF-8 (and 1 more invalid rows)\n"},
+        {{"--json", "-"}, "\"x\"\n", 2,
+         "{\"input\":\"\\\"x\\\"\",\"status\":\"invalid\",\"error\":\"does not begin with a province abbreviation\",\"lines\":[]}\n",
+         "varnolix-lookup: error: row 1: does not begin with a province abbreviation\n"},
+        {{"粤"}, "", 2, "粤\tinvalid\t\t\tno letter after the province abbreviation\n",
+         "varnolix-lookup: error: argument 1: no letter after the province abbreviation\n"},
+        {{"--version"}, "", 0, "varnolix-lookup 1.01.20180115\n", ""},
+        {{}, "", 2, "", "varnolix-lookup: error: no plate number given\nTry 'varnolix-lookup --help' for more information.\n"},
+        {{"--plate"}, "", 2, "", "varnolix-lookup: error: --plate needs an abbreviation\nTry 'varnolix-lookup --help' for more information.\n"},
+        {{"--plate", "\xE7\xB2"}, "", 2, "",
+         "varnolix-lookup: error: the first operand of --plate is not valid UTF-8\nTry 'varnolix-lookup --help' for more information.\n"},
+        {{"--list", "粤B"}, "", 2, "",
+         "varnolix-lookup: error: plate numbers cannot go with --list\nTry 'varnolix-lookup --help' for more information.\n"},
+        {{"-x"}, "", 2, "", "varnolix-lookup: error: unknown option '-x'\nTry 'varnolix-lookup --help' for more information.\n"},
+        {{"--", "-x"}, "", 2, "-x\tinvalid\t\t\tdoes not begin with a province abbreviation\n",
+         "varnolix-lookup: error: argument 2: does not begin with a province abbreviation\n"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string_view arg : c.args) {
+            joined += std::string(arg) + ' ';
+        }
+        SCOPED_TRACE(joined);
+        const ToolRun run = RunTool(c.args, c.input);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(LookupTool, ListsTheTableAsStored) {
+    const ToolRun run = RunTool({"--list"});
+    std::string expected;
+    for (const std::u16string_view line : PlateTable) {
+        expected += ToUtf8(line) + '\n';
+    }
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(LookupTool, AnswersOneRowPerInputRowAndShowsLongRowsCut) {
+    std::string input;
+    for (int i = 0; i < 1000; ++i) {
+        input += (i % 3 == 0) ? "粤B12345\n" : (i % 3 == 1) ? std::string(5000, '9') + "\n" : "京a\r\n";
+    }
+    const ToolRun run = RunTool({"-"}, input);
+    EXPECT_EQ(run.status, 2);
+    std::size_t rows = 0;
+    for (std::size_t pos = 0; (pos = run.out.find('\n', pos)) != std::string::npos; ++pos) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 1000u);
+    const std::string cut = std::string(64, '9') + "…\tinvalid\t\t\trow longer than 256 bytes\n";
+    EXPECT_NE(run.out.find("粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\n" + cut + "京a\tfound"), std::string::npos);
+}
+
+// A sink that fails after it has taken `room` bytes, as a closed pipe does.
+class ClosingSink final : public ByteSink {
+public:
+    explicit ClosingSink(std::size_t room) : room_(room) {}
+    bool Write(std::string_view bytes) override {
+        ++writes;
+        if (bytes.size() > room_) {
+            return false;
+        }
+        room_ -= bytes.size();
+        return true;
+    }
+    int writes = 0;
+
+private:
+    std::size_t room_;
+};
+
+TEST(LookupTool, StopsQuietlyWhenTheOutputCloses) {
+    std::string input;
+    for (int i = 0; i < 100000; ++i) {
+        input += "粤B12345\n";
+    }
+    StringSource in(input);
+    ClosingSink out(100);
+    StringSink err;
+    const std::vector<std::string_view> args = {"-"};
+    EXPECT_EQ(RunLookupTool(args, in, out, err, false), ExitOutputFailed);
+    EXPECT_EQ(out.writes, 1);
+    EXPECT_EQ(err.text, "");
+}
+
+}  // namespace
+}  // namespace varnolix::cli
