@@ -76,10 +76,12 @@ PrefixIndex::PrefixIndex(Lines lines) {
             provinces_.push_back(ToUtf8(SplitLine(line).province));
         }
     }
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        abbreviations_.emplace_back(order[i], i);
+    if (order.size() >= 0xFF) {
+        order.resize(0xFE);  // far more provinces than there are; the rest are not indexed
     }
-    std::sort(abbreviations_.begin(), abbreviations_.end());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        slots_[order[i]] = static_cast<std::uint8_t>(i + 1);
+    }
 
     answers_.resize(order.size() * Letters);
     for (std::size_t a = 0; a < order.size(); ++a) {
@@ -105,12 +107,6 @@ PrefixIndex::PrefixIndex(Lines lines) {
             Finish(answers_[a * Letters + l], provinces_[a]);
         }
     }
-}
-
-std::size_t PrefixIndex::AbbreviationIndex(char16_t unit) const noexcept {
-    const auto it = std::lower_bound(abbreviations_.begin(), abbreviations_.end(), unit,
-                                     [](const auto& entry, char16_t key) { return entry.first < key; });
-    return (it != abbreviations_.end() && it->first == unit) ? it->second : std::string::npos;
 }
 
 bool PrefixIndex::IsAbbreviation(char16_t unit) const noexcept {

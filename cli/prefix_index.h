@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "lookup/plate_table.h"
@@ -47,9 +47,13 @@ public:
 
 private:
     // Position of `unit` among the abbreviations, or npos.
-    std::size_t AbbreviationIndex(char16_t unit) const noexcept;
+    std::size_t AbbreviationIndex(char16_t unit) const noexcept {
+        const std::uint8_t slot = slots_[unit];
+        return slot == 0 ? std::string::npos : slot - 1u;
+    }
 
-    std::vector<std::pair<char16_t, std::size_t>> abbreviations_;  // sorted by unit
+    // For every code unit: 0, or 1 + its position among the abbreviations.
+    std::array<std::uint8_t, 0x10000> slots_{};
     std::vector<std::string> provinces_;                           // by abbreviation index
     std::vector<PrefixAnswer> answers_;                            // [abbreviation][letter]
 };

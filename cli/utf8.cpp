@@ -55,25 +55,35 @@ void AppendUtf16(std::u16string& out, char32_t code) {
 }  // namespace
 
 bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
-    out.clear();
+    // Never more units than bytes: write in place, then trim.
+    out.resize(bytes.size());
+    std::size_t units = 0;
     std::size_t pos = 0;
+    bool valid = true;
     while (pos < bytes.size()) {
-        // Runs of ASCII are the common case.
         const auto byte = static_cast<std::uint8_t>(bytes[pos]);
         if (byte < 0x80) {
-            out.push_back(byte);
+            out[units++] = byte;
             ++pos;
             continue;
         }
         char32_t code = 0;
         const std::size_t length = DecodeOne(bytes.substr(pos), code);
         if (length == 0) {
-            return false;
+            valid = false;
+            break;
         }
-        AppendUtf16(out, code);
+        if (code < 0x10000) {
+            out[units++] = static_cast<char16_t>(code);
+        } else {
+            code -= 0x10000;
+            out[units++] = static_cast<char16_t>(0xD800 + (code >> 10));
+            out[units++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        }
         pos += length;
     }
-    return true;
+    out.resize(units);
+    return valid;
 }
 
 std::u16string DecodeUtf8Lossy(std::string_view bytes) {

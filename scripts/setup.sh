@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libbenchmark-dev
     fonts-arphic-uming
-    xvfb xauth xdotool x11-utils imagemagick hyperfine
+    xvfb xauth xdotool x11-utils imagemagick hyperfine python3 time
 )
 
 missing=()

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Writes a fixed mix of plate-number rows for the batch benchmark.
+
+Usage: make_plates.py ROWS TABLE > rows.txt
+TABLE is the output of `varnolix-lookup --list`, so that the prefixes come
+from the program's own table. The mix (seeded, so every run is the same):
+valid numbers in several spellings, lower-case letters, prefixes with no
+table line, and malformed rows (no province, bad UTF-8, empty, too long).
+"""
+import random
+import sys
+
+
+def main():
+    rows = int(sys.argv[1])
+    with open(sys.argv[2], encoding="utf-8") as table:
+        prefixes = sorted({line[:2] for line in table.read().splitlines()})
+    abbreviations = sorted({p[0] for p in prefixes})
+    serial = "0123456789ABCDEFGHJKLMNPQRSTUVWXYZ"
+    rng = random.Random(20180115)
+    out = sys.stdout.buffer
+    for _ in range(rows):
+        pick = rng.random()
+        number = "".join(rng.choice(serial) for _ in range(5))
+        if pick < 0.55:
+            row = rng.choice(prefixes) + number
+        elif pick < 0.65:
+            row = rng.choice(prefixes) + "·" + number
+        elif pick < 0.72:
+            row = rng.choice(prefixes) + "D" + number
+        elif pick < 0.80:
+            row = (rng.choice(prefixes) + number).lower()
+        elif pick < 0.90:
+            row = rng.choice(abbreviations) + "I" + number  # no table line has I
+        elif pick < 0.94:
+            row = "X" + number
+        elif pick < 0.97:
+            out.write(b"\xe7\xb2" + number.encode() + b"\n")  # truncated UTF-8
+            continue
+        elif pick < 0.99:
+            row = ""
+        else:
+            row = rng.choice(prefixes) + "9" * 300
+        out.write(row.encode("utf-8") + b"\n")
+
+
+if __name__ == "__main__":
+    main()
