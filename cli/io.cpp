@@ -69,15 +69,19 @@ std::ptrdiff_t StringSource::Read(char* buffer, std::size_t size) {
 }
 
 RowReader::RowReader(ByteSource& source, std::size_t limit)
-    : source_(source), limit_(limit), buffer_(std::max(ReadSize, 2 * (limit + 2))) {}
+    : source_(source),
+      limit_(limit),
+      capacity_(std::max(ReadSize, 2 * (limit + 2))) {
+    buffer_.reset(new char[capacity_]);
+}
 
 bool RowReader::Fill() {
     if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
-    const std::ptrdiff_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    const std::ptrdiff_t got = source_.Read(buffer_.get() + end_, capacity_ - end_);
     if (got < 0) {
         failed_ = true;
         eof_ = true;
@@ -95,7 +99,7 @@ bool RowReader::Next(std::string_view& row, bool& overlong) {
     overlong = false;
     const std::size_t keep = limit_ + 1;  // room for a \r after a row of exactly `limit` bytes
     for (;;) {
-        const char* start = buffer_.data() + begin_;
+        const char* start = buffer_.get() + begin_;
         const std::size_t available = end_ - begin_;
         const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
         if (newline != nullptr || (eof_ && available > 0)) {

@@ -103,7 +103,7 @@ private:
     RowWriter out_;
     ByteSink& err_;
     bool json_ = false;
-    std::optional<PrefixIndex> index_;
+    const PrefixIndex* index_ = nullptr;
     std::u16string scratch_;
 };
 
@@ -206,7 +206,9 @@ int Tool::Query(const std::vector<std::u16string_view>& lines, std::string_view 
 }
 
 int Tool::Plates(const std::vector<std::pair<std::size_t, std::string_view>>& plates) {
-    index_.emplace();
+    // Built once per process: it never changes.
+    static const PrefixIndex index;
+    index_ = &index;
     int status = ExitFound;
     bool batched = false;
     for (const auto& [position, plate] : plates) {

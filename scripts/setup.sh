@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-tidy clang-format binutils
     fonts-arphic-uming
     xvfb xauth xdotool x11-utils imagemagick hyperfine python3 time
 )

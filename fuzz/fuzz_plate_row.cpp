@@ -1,0 +1,41 @@
+// One row of varnolix-lookup on arbitrary bytes: the parser, the answer and
+// both ways of printing it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "cli/rows.h"
+#include "cli/utf8.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const varnolix::cli::PrefixIndex index;
+    const std::string_view row(reinterpret_cast<const char*>(data), size);
+    std::u16string scratch;
+    const varnolix::cli::RowAnswer answer = varnolix::cli::AnswerRow(row, index, scratch);
+    if ((answer.status == varnolix::cli::Status::Invalid) == answer.error.empty()) {
+        std::abort();
+    }
+    for (const bool json : {false, true}) {
+        std::string out;
+        if (json) {
+            varnolix::cli::AppendJsonRow(out, row, answer);
+        } else {
+            varnolix::cli::AppendPlainRow(out, row, answer);
+        }
+        // One line of valid UTF-8, and for plain rows at least four columns.
+        std::u16string decoded;
+        if (out.empty() || out.find('\n') != out.size() - 1 || !varnolix::cli::DecodeUtf8(out, decoded)) {
+            std::abort();
+        }
+        std::size_t tabs = 0;
+        for (const char byte : out) {
+            tabs += byte == '\t' ? 1 : 0;
+        }
+        if (!json && (tabs < 3 || tabs > 4)) {
+            std::abort();
+        }
+    }
+    return 0;
+}

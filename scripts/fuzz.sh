@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for
+# SECONDS (default 15) from the seed corpus in fuzz/corpus. New inputs go to a
+# temporary folder, not into the source tree.
+# Usage: scripts/fuzz.sh [SECONDS] [EXTRA LIBFUZZER OPTIONS...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-15}
+shift || true
+bash scripts/setup.sh
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLIX_FUZZ=ON \
+    -DVARNOLIX_BUILD_UI=OFF -DVARNOLIX_BUILD_TESTS=OFF -DVARNOLIX_BUILD_BENCH=OFF -DVARNOLIX_HARDEN=OFF >/dev/null
+cmake --build build-fuzz
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for target in queries plate_row batch; do
+    mkdir -p "$work/$target"
+    echo "fuzz_$target: ${seconds}s"
+    build-fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 "$@" \
+        -max_len="$([ $target = batch ] && echo 4096 || echo 128)" "$work/$target" "fuzz/corpus/$target" 2>&1 | grep -E '^(stat::number_of_executed_units|==|SUMMARY|INFO: Running)|ERROR|Done' || true
+    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz_$target failed"; exit 1; }
+done

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer in build-sanitize/ and runs the whole test suite under them,
+# stopping at the first error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLIX_WERROR=ON \
+    -DVARNOLIX_SANITIZE=ON -DVARNOLIX_HARDEN=OFF -DVARNOLIX_BUILD_BENCH=OFF >/dev/null
+cmake --build build-sanitize
+export ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+ctest --test-dir build-sanitize --output-on-failure
