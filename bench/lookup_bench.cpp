@@ -64,6 +64,18 @@ void NaiveRegion(benchmark::State& state) {
     }
 }
 
+// A pasted megabyte in the place field: the whole query, normalising included.
+void QueryByRegionMegabyte(benchmark::State& state) {
+    std::u16string region;
+    while (region.size() < (1u << 20)) {
+        region += u"北京市地区a（）";
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(varnolix::QueryByRegion(region));
+    }
+}
+BENCHMARK(QueryByRegionMegabyte)->Unit(benchmark::kMillisecond);
+
 // Arguments index the key tables above: 京A, 京 + empty, empty + A, 云B
 // (no match); 北京市, 广州, 地区, a place that is not there.
 BENCHMARK(QueryByPlate)->DenseRange(0, 3);

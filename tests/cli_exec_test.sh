@@ -52,5 +52,27 @@ else
     failed=$((failed + 1)); echo "FAIL: closed standard input (status $got)"; cat "$work/err"
 fi
 
+# A 100 MB row between two good ones: all three answered, in order, in
+# little memory; NUL bytes are shown, not passed on.
+{ printf '粤A\n'; head -c 100000000 /dev/zero | tr '\0' '9'; printf '\n粤B\0\n'; } >"$work/big"
+/usr/bin/time -f '%M' -o "$work/peak" "$tool" - <"$work/big" >"$work/out" 2>"$work/err"
+got=$?
+printf '粤A\tfound\t\t粤A广东省（粤）广州市\n%s…\tinvalid\t\t\trow longer than 256 bytes\n粤B\xef\xbf\xbd\tfound\t\t粤B广东省（粤）深圳市\tnot a valid plate number shape\n' \
+    "$(printf '9%.0s' $(seq 64))" >"$work/want_out"
+if [ "$got" -eq 2 ] && cmp -s "$work/out" "$work/want_out" && [ "$(tail -n 1 "$work/peak")" -lt 10240 ]; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1)); echo "FAIL: 100 MB row (status $got, peak $(tail -n 1 "$work/peak") KiB)"; diff "$work/want_out" "$work/out" | cut -c1-200 | head -5
+fi
+# A reader that goes away: the tool stops quietly with status 3.
+{ for i in $(seq 200000); do echo 粤B12345; done; } >"$work/many"
+"$tool" - <"$work/many" 2>"$work/err" | head -c 10 >/dev/null
+got=${PIPESTATUS[0]}
+if [ "$got" -eq 3 ] && [ ! -s "$work/err" ]; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1)); echo "FAIL: closed output (status $got)"; head -3 "$work/err"
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

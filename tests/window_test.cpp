@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -291,6 +292,37 @@ private slots:
         QCOMPARE(region()->text(), place);  // only the search key is normalised
         QCOMPARE(LinesOf(memoShow()), regionAnswer());
         QCOMPARE(LinesOf(memoShow()).size(), lines);
+    }
+
+    // Whatever stands in an input, both queries answer as the lookups do
+    // for the text the input holds.
+    void hostileInputs_data() {
+        QTest::addColumn<QString>("text");
+        QString huge;
+        huge.reserve(1 << 20);
+        while (huge.size() < (1 << 20)) {
+            huge += QStringLiteral("北京市地区a（）");
+        }
+        QTest::newRow("1 MB") << huge;
+        QTest::newRow("lone surrogates") << QString(QChar(0xD800)) + QStringLiteral("京") + QChar(0xDFFF);
+        QTest::newRow("NUL and controls") << QStringLiteral("京") + QChar(0) + QStringLiteral("\x01\t\n\r\x1b") + QChar(0x7F);
+        QTest::newRow("right-to-left marks") << QStringLiteral("\u200F京\u202EA\u200E");
+        QTest::newRow("emoji") << QStringLiteral("京🚗A👨‍👩‍👧");
+        QTest::newRow("combining marks") << QStringLiteral("京\u0301A\u0308\u20DD");
+    }
+    void hostileInputs() {
+        QFETCH(QString, text);
+        for (QWidget* input : std::initializer_list<QWidget*>{province(), letter(), region()}) {
+            if (auto* combo = qobject_cast<QComboBox*>(input)) {
+                combo->setEditText(text);
+            } else {
+                static_cast<QLineEdit*>(input)->setText(text);
+            }
+            QTest::mouseClick(find<QPushButton>("Button3"), Qt::LeftButton);
+            QCOMPARE(LinesOf(memoShow()), plateAnswer());
+            QTest::mouseClick(find<QPushButton>("Button4"), Qt::LeftButton);
+            QCOMPARE(LinesOf(memoShow()), regionAnswer());
+        }
     }
 
     void eachQueryReplacesTheLastOne() {
