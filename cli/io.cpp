@@ -69,9 +69,7 @@ std::ptrdiff_t StringSource::Read(char* buffer, std::size_t size) {
 }
 
 RowReader::RowReader(ByteSource& source, std::size_t limit)
-    : source_(source),
-      limit_(limit),
-      capacity_(std::max(ReadSize, 2 * (limit + 2))) {
+    : source_(source), limit_(limit), capacity_(std::max(ReadSize, 2 * (limit + 2))) {
     buffer_.reset(new char[capacity_]);
 }
 

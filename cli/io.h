@@ -81,7 +81,7 @@ public:
     // the input failed (see Failed).
     bool Next(std::string_view& row, bool& overlong);
 
-    bool Failed() const noexcept { return failed_; }
+    [[nodiscard]] bool Failed() const noexcept { return failed_; }
 
 private:
     bool Fill();
@@ -113,7 +113,7 @@ public:
     void EndRow();
     // Writes what has gathered; returns false once any write has failed.
     bool Flush();
-    bool Failed() const noexcept { return failed_; }
+    [[nodiscard]] bool Failed() const noexcept { return failed_; }
 
 private:
     ByteSink& sink_;

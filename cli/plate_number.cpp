@@ -7,11 +7,30 @@ namespace {
 
 bool IsSeparator(char16_t unit) noexcept {
     switch (unit) {
-        case u' ': case u'\t': case u'\u3000': case u'\u00A0':            // spaces
-        case u'\u00B7': case u'\u2022': case u'\u30FB': case u'\u2027':  // dots and bullets
-        case u'\uFF65': case u'\u2219': case u'.': case u'\u3002': case u'\uFF0E':
-        case u'-': case u'\u2010': case u'\u2011': case u'\u2012': case u'\u2013':
-        case u'\u2014': case u'\u2212': case u'\uFF0D':                  // hyphens and dashes
+        // spaces
+        case u' ':
+        case u'\t':
+        case u'\u3000':
+        case u'\u00A0':
+        // dots and bullets
+        case u'\u00B7':
+        case u'\u2022':
+        case u'\u30FB':
+        case u'\u2027':
+        case u'\uFF65':
+        case u'\u2219':
+        case u'.':
+        case u'\u3002':
+        case u'\uFF0E':
+        // hyphens and dashes
+        case u'-':
+        case u'\u2010':
+        case u'\u2011':
+        case u'\u2012':
+        case u'\u2013':
+        case u'\u2014':
+        case u'\u2212':
+        case u'\uFF0D':
             return true;
         default:
             return false;
@@ -51,14 +70,22 @@ bool AllDigits(std::u16string_view units) noexcept {
 
 PlateKind SuffixKind(char16_t unit, std::u16string_view prefix) noexcept {
     switch (unit) {
-        case u'挂': return PlateKind::Trailer;
-        case u'学': return PlateKind::Coach;
-        case u'警': return PlateKind::Police;
-        case u'领': return PlateKind::Consulate;
-        case u'试': return PlateKind::Test;
-        case u'港': return prefix == u"粤Z" ? PlateKind::HongKong : PlateKind::None;
-        case u'澳': return prefix == u"粤Z" ? PlateKind::Macao : PlateKind::None;
-        default: return PlateKind::None;
+        case u'挂':
+            return PlateKind::Trailer;
+        case u'学':
+            return PlateKind::Coach;
+        case u'警':
+            return PlateKind::Police;
+        case u'领':
+            return PlateKind::Consulate;
+        case u'试':
+            return PlateKind::Test;
+        case u'港':
+            return prefix == u"粤Z" ? PlateKind::HongKong : PlateKind::None;
+        case u'澳':
+            return prefix == u"粤Z" ? PlateKind::Macao : PlateKind::None;
+        default:
+            return PlateKind::None;
     }
 }
 
@@ -71,8 +98,8 @@ PlateKind KindOf(std::u16string_view serial, std::u16string_view prefix) noexcep
         return AllSerial(serial.substr(0, 4)) ? SuffixKind(serial[4], prefix) : PlateKind::None;
     }
     if (serial.size() == 6) {
-        const bool small = (serial[0] == u'D' || serial[0] == u'F') && IsSerialUnit(serial[1]) &&
-                           AllDigits(serial.substr(2));
+        const bool small =
+            (serial[0] == u'D' || serial[0] == u'F') && IsSerialUnit(serial[1]) && AllDigits(serial.substr(2));
         const bool large = AllDigits(serial.substr(0, 5)) && (serial[5] == u'D' || serial[5] == u'F');
         return (small || large) ? PlateKind::NewEnergy : PlateKind::None;
     }
@@ -83,26 +110,40 @@ PlateKind KindOf(std::u16string_view serial, std::u16string_view prefix) noexcep
 
 std::string_view KindName(PlateKind kind) noexcept {
     switch (kind) {
-        case PlateKind::Regular: return "regular";
-        case PlateKind::NewEnergy: return "new-energy";
-        case PlateKind::Trailer: return "trailer";
-        case PlateKind::Coach: return "coach";
-        case PlateKind::Police: return "police";
-        case PlateKind::HongKong: return "hong-kong";
-        case PlateKind::Macao: return "macao";
-        case PlateKind::Consulate: return "consulate";
-        case PlateKind::Test: return "test";
-        case PlateKind::None: break;
+        case PlateKind::Regular:
+            return "regular";
+        case PlateKind::NewEnergy:
+            return "new-energy";
+        case PlateKind::Trailer:
+            return "trailer";
+        case PlateKind::Coach:
+            return "coach";
+        case PlateKind::Police:
+            return "police";
+        case PlateKind::HongKong:
+            return "hong-kong";
+        case PlateKind::Macao:
+            return "macao";
+        case PlateKind::Consulate:
+            return "consulate";
+        case PlateKind::Test:
+            return "test";
+        case PlateKind::None:
+            break;
     }
     return {};
 }
 
 std::string_view ErrorText(PlateError error) noexcept {
     switch (error) {
-        case PlateError::Empty: return "empty plate number";
-        case PlateError::NoProvince: return "does not begin with a province abbreviation";
-        case PlateError::NoLetter: return "no letter after the province abbreviation";
-        case PlateError::None: break;
+        case PlateError::Empty:
+            return "empty plate number";
+        case PlateError::NoProvince:
+            return "does not begin with a province abbreviation";
+        case PlateError::NoLetter:
+            return "no letter after the province abbreviation";
+        case PlateError::None:
+            break;
     }
     return {};
 }

@@ -15,14 +15,14 @@ namespace varnolix::cli {
 
 // Everything the tool says about one prefix, with its texts ready in UTF-8.
 struct PrefixAnswer {
-    std::u16string prefix;                    // abbreviation + capital letter
-    std::vector<std::u16string_view> lines;   // matching lines, or {NotFoundMessage}
+    std::u16string prefix;                   // abbreviation + capital letter
+    std::vector<std::u16string_view> lines;  // matching lines, or {NotFoundMessage}
     bool found = false;
     std::string prefixUtf8;
-    std::string provinceUtf8;                 // 广东省; without the label's parentheses
-    std::string regionsUtf8;                  // region texts, " / " between, no padding
-    std::string linesJson;                    // the lines as a JSON array
-    std::string linesPlain;                   // the lines, " | " between (never in a line)
+    std::string provinceUtf8;  // 广东省; without the label's parentheses
+    std::string regionsUtf8;   // region texts, " / " between, no padding
+    std::string linesJson;     // the lines as a JSON array
+    std::string linesPlain;    // the lines, " | " between (never in a line)
 };
 
 class PrefixIndex {
@@ -34,28 +34,28 @@ public:
     explicit PrefixIndex(Lines lines = PlateTable);
 
     // Returns whether `unit` begins some line of the table.
-    bool IsAbbreviation(char16_t unit) const noexcept;
+    [[nodiscard]] bool IsAbbreviation(char16_t unit) const noexcept;
 
     // Returns the answer for `abbreviation` + `letter` (a–z taken as A–Z);
     // nullptr when `abbreviation` begins no line or `letter` is not an ASCII
     // letter.
-    const PrefixAnswer* Find(char16_t abbreviation, char16_t letter) const noexcept;
+    [[nodiscard]] const PrefixAnswer* Find(char16_t abbreviation, char16_t letter) const noexcept;
 
     // Returns the province name for `abbreviation` (from the first line that
     // begins with it), in UTF-8; empty when it begins no line.
-    std::string_view ProvinceOf(char16_t abbreviation) const noexcept;
+    [[nodiscard]] std::string_view ProvinceOf(char16_t abbreviation) const noexcept;
 
 private:
     // Position of `unit` among the abbreviations, or npos.
-    std::size_t AbbreviationIndex(char16_t unit) const noexcept {
+    [[nodiscard]] std::size_t AbbreviationIndex(char16_t unit) const noexcept {
         const std::uint8_t slot = slots_[unit];
         return slot == 0 ? std::string::npos : slot - 1u;
     }
 
     // For every code unit: 0, or 1 + its position among the abbreviations.
     std::array<std::uint8_t, 0x10000> slots_{};
-    std::vector<std::string> provinces_;                           // by abbreviation index
-    std::vector<PrefixAnswer> answers_;                            // [abbreviation][letter]
+    std::vector<std::string> provinces_;  // by abbreviation index
+    std::vector<PrefixAnswer> answers_;   // [abbreviation][letter]
 };
 
 // The province and region texts of one table line, without the label's

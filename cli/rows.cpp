@@ -58,9 +58,12 @@ void AppendJsonField(std::string& out, std::string_view name, std::string_view u
 
 std::string_view StatusName(Status status) noexcept {
     switch (status) {
-        case Status::Found: return "found";
-        case Status::NotFound: return "not-found";
-        case Status::Invalid: break;
+        case Status::Found:
+            return "found";
+        case Status::NotFound:
+            return "not-found";
+        case Status::Invalid:
+            break;
     }
     return "invalid";
 }
@@ -111,9 +114,9 @@ void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& a
 }
 
 void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& answer) {
-    out += "{\"input\":";
+    out += R"({"input":)";
     AppendJsonString(out, ShownInput(input));
-    out += ",\"status\":\"";
+    out += R"(,"status":")";
     out += StatusName(answer.status);
     out += '"';
     if (answer.status == Status::Invalid) {

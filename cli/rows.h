@@ -15,9 +15,9 @@ std::string_view StatusName(Status status) noexcept;
 
 struct RowAnswer {
     Status status = Status::Invalid;
-    ParsedPlate plate;        // its prefix is set unless the row is invalid
-    std::string_view error;   // why an invalid row is invalid
-    bool decoded = false;     // the row was read: short enough and UTF-8
+    ParsedPlate plate;       // its prefix is set unless the row is invalid
+    std::string_view error;  // why an invalid row is invalid
+    bool decoded = false;    // the row was read: short enough and UTF-8
 };
 
 // Longest row read, in bytes; no plate number comes near it.

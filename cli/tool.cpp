@@ -51,17 +51,19 @@ int Worse(int a, int b) noexcept {
 
 int ExitFor(Status status) noexcept {
     switch (status) {
-        case Status::Found: return ExitFound;
-        case Status::NotFound: return ExitNotFound;
-        case Status::Invalid: break;
+        case Status::Found:
+            return ExitFound;
+        case Status::NotFound:
+            return ExitNotFound;
+        case Status::Invalid:
+            break;
     }
     return ExitInvalid;
 }
 
 class Tool {
 public:
-    Tool(ByteSource& in, ByteSink& out, ByteSink& err, bool interactive)
-        : in_(in), out_(out, interactive), err_(err) {}
+    Tool(ByteSource& in, ByteSink& out, ByteSink& err, bool interactive) : in_(in), out_(out, interactive), err_(err) {}
 
     int Run(std::span<const std::string_view> args);
 
@@ -188,9 +190,9 @@ int Tool::Query(const std::vector<std::u16string_view>& lines, std::string_view 
     const bool found = !(lines.size() == 1 && lines.front() == NotFoundMessage);
     std::string& text = out_.Text();
     if (json_) {
-        text += "{\"input\":";
+        text += R"({"input":)";
         AppendJsonString(text, DecodeUtf8Lossy(input));
-        text += found ? ",\"status\":\"found\",\"lines\":[" : ",\"status\":\"not-found\",\"lines\":[";
+        text += found ? R"(,"status":"found","lines":[)" : R"(,"status":"not-found","lines":[)";
         for (std::size_t i = 0; i < lines.size(); ++i) {
             text += i == 0 ? "" : ",";
             AppendJsonString(text, lines[i]);

@@ -9,9 +9,9 @@
 namespace varnolix::cli {
 
 // Exit statuses.
-inline constexpr int ExitFound = 0;        // every input was found
-inline constexpr int ExitNotFound = 1;     // something was not found
-inline constexpr int ExitInvalid = 2;      // a usage error or an invalid input
+inline constexpr int ExitFound = 0;         // every input was found
+inline constexpr int ExitNotFound = 1;      // something was not found
+inline constexpr int ExitInvalid = 2;       // a usage error or an invalid input
 inline constexpr int ExitOutputFailed = 3;  // the output could not be written
 
 // Runs the tool with `args` (without the program name), reading batches from

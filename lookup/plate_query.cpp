@@ -5,9 +5,6 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
-#define VARNOLIX_SCAN_SSE2 1
-#else
-#define VARNOLIX_SCAN_SSE2 0
 #endif
 
 namespace varnolix {
@@ -56,7 +53,7 @@ bool ContainsFolded(std::u16string_view line, const SearchKey& key) noexcept {
         return false;
     }
     const char16_t anchor = key.text[key.anchor];
-#if VARNOLIX_SCAN_SSE2
+#if defined(__SSE2__) || defined(_M_X64)
     // Eight units per step; the last step is moved back to end at the line's
     // end, so no load reads past the line.
     constexpr std::size_t Width = 8;
@@ -120,8 +117,7 @@ std::u16string AsciiUpper(std::u16string_view text) {
 }
 
 std::u16string NormaliseRegion(std::u16string_view text) {
-    static constexpr std::array<std::u16string_view, 5> GenericParts = {
-        u"省", u"地区", u"市", u"（", u"）"};
+    static constexpr std::array<std::u16string_view, 5> GenericParts = {u"省", u"地区", u"市", u"（", u"）"};
     std::u16string out(text);
     for (const std::u16string_view part : GenericParts) {
         out = DeleteAll(out, part);
@@ -145,9 +141,7 @@ std::vector<std::u16string_view> FindLines(std::u16string_view key, Lines lines)
     return found;
 }
 
-std::vector<std::u16string_view> QueryByPlate(std::u16string_view province,
-                                              std::u16string_view letter,
-                                              Lines lines) {
+std::vector<std::u16string_view> QueryByPlate(std::u16string_view province, std::u16string_view letter, Lines lines) {
     std::u16string key;
     key.reserve(province.size() + letter.size());
     key.append(province).append(letter);

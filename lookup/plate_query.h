@@ -34,14 +34,12 @@ std::vector<std::u16string_view> FindLines(std::u16string_view key, Lines lines 
 // Returns the lines for the plate prefix `province` + `letter` (the key is
 // folded with AsciiUpper, so 京 + a finds 京A), as FindLines does: matching
 // lines in table order, or {NotFoundMessage} when none match or both are empty.
-std::vector<std::u16string_view> QueryByPlate(std::u16string_view province,
-                                              std::u16string_view letter,
+std::vector<std::u16string_view> QueryByPlate(std::u16string_view province, std::u16string_view letter,
                                               Lines lines = PlateTable);
 
 // Returns every line that mentions the place `region` once it has been passed
 // through NormaliseRegion and AsciiUpper (北京市 searches for 北京), as
 // FindLines does; {NotFoundMessage} when none match or the key ends up empty.
-std::vector<std::u16string_view> QueryByRegion(std::u16string_view region,
-                                               Lines lines = PlateTable);
+std::vector<std::u16string_view> QueryByRegion(std::u16string_view region, Lines lines = PlateTable);
 
 }  // namespace varnolix

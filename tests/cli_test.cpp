@@ -102,7 +102,7 @@ TEST(ParsePlateNumber, RealWorldSpellings) {
         {u" 粤 B 1 2 3 4 5 ", PlateError::None, "粤B", "regular", true},
         {u"粤BD12345", PlateError::None, "粤B", "new-energy", true},
         {u"粤BFA1234", PlateError::None, "粤B", "new-energy", true},
-        {u"粤BF1A345", PlateError::None, "粤B", "", false},   // the last four are digits
+        {u"粤BF1A345", PlateError::None, "粤B", "", false},  // the last four are digits
         {u"粤B12345D", PlateError::None, "粤B", "new-energy", true},
         {u"粤B1234学", PlateError::None, "粤B", "coach", true},
         {u"粤B1234挂", PlateError::None, "粤B", "trailer", true},
@@ -113,8 +113,8 @@ TEST(ParsePlateNumber, RealWorldSpellings) {
         {u"粤B1234港", PlateError::None, "粤B", "", false},  // 港 plates are 粤Z
         {u"粤B1234", PlateError::None, "粤B", "", false},
         {u"粤B123456", PlateError::None, "粤B", "", false},
-        {u"粤B12O45", PlateError::None, "粤B", "", false},     // O is never issued
-        {u"粤BA12345", PlateError::None, "粤B", "", false},    // six, but not new-energy
+        {u"粤B12O45", PlateError::None, "粤B", "", false},   // O is never issued
+        {u"粤BA12345", PlateError::None, "粤B", "", false},  // six, but not new-energy
         {u"粤B123456789012", PlateError::None, "粤B", "", false},
         {u"京Z12345", PlateError::None, "京Z", "regular", true},  // a shape, but no such prefix
         {u"", PlateError::Empty, "", "", false},
@@ -218,33 +218,74 @@ TEST(LookupTool, Modes) {
         {{"--plate", "京", "a"}, "", 0, "京A北京市（京）北京市\n", ""},
         {{"--plate", "云", "B"}, "", 1, "对不起,没有查到您要的信息\n", ""},
         {{"--region", "沧州市"}, "", 0, "冀J河北省（冀）沧州市\n冀S河北省（冀）沧州市\n", ""},
-        {{"--json", "--plate", "云", "A"}, "", 0,
-         "{\"input\":\"云A\",\"status\":\"found\",\"lines\":[\"云A云南省（云）昆明市\",\"云A云南省（云）东川市\"]}\n", ""},
-        {{"粤B·12345", "京z"}, "", 1, "粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\n京z\tnot-found\t\t对不起,没有查到您要的信息\n", ""},
-        {{"--json", "蒙M1234学"}, "", 0,
+        {{"--json", "--plate", "云", "A"},
+         "",
+         0,
+         "{\"input\":\"云A\",\"status\":\"found\",\"lines\":[\"云A云南省（云）昆明市\",\"云A云南省（云）东川市\"]}\n",
+         ""},
+        {{"粤B·12345", "京z"},
+         "",
+         1,
+         "粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\n京z\tnot-found\t\t对不起,没有查到您要的信息\n",
+         ""},
+        {{"--json", "蒙M1234学"},
+         "",
+         0,
          "{\"input\":\"蒙M1234学\",\"status\":\"found\",\"prefix\":\"蒙M\",\"kind\":\"coach\",\"province\":\"内蒙古\","
          "\"region\":\"阿拉善盟\",\"lines\":[\"蒙M\u3000内蒙古（蒙）\u3000阿拉善盟\"]}\n",
          ""},
-        {{"-"}, "粤B12345\n\xFF\n\n沪A\t1\n", 2,
+        {{"-"},
+         "粤B12345\n\xFF\n\n沪A\t1\n",
+         2,
          "粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\n"
          "\xEF\xBF\xBD\tinvalid\t\t\tinvalid UTF-8\n"
          "\tinvalid\t\t\tempty plate number\n"
-         "沪A\xEF\xBF\xBD" "1\tfound\t\t沪A上海市（沪）上海市\tnot a valid plate number shape\n",
+         "沪A\xEF\xBF\xBD"
+         "1\tfound\t\t沪A上海市（沪）上海市\tnot a valid plate number shape\n",
          "varnolix-lookup: error: row 2: invalid UTF-8 (and 1 more invalid rows)\n"},
-        {{"--json", "-"}, "\"x\"\n", 2,
-         "{\"input\":\"\\\"x\\\"\",\"status\":\"invalid\",\"error\":\"does not begin with a province abbreviation\",\"lines\":[]}\n",
+        {{"--json", "-"},
+         "\"x\"\n",
+         2,
+         "{\"input\":\"\\\"x\\\"\",\"status\":\"invalid\",\"error\":\"does not begin with a province "
+         "abbreviation\",\"lines\":[]}\n",
          "varnolix-lookup: error: row 1: does not begin with a province abbreviation\n"},
-        {{"粤"}, "", 2, "粤\tinvalid\t\t\tno letter after the province abbreviation\n",
+        {{"粤"},
+         "",
+         2,
+         "粤\tinvalid\t\t\tno letter after the province abbreviation\n",
          "varnolix-lookup: error: argument 1: no letter after the province abbreviation\n"},
         {{"--version"}, "", 0, "varnolix-lookup 1.01.20180115\n", ""},
-        {{}, "", 2, "", "varnolix-lookup: error: no plate number given\nTry 'varnolix-lookup --help' for more information.\n"},
-        {{"--plate"}, "", 2, "", "varnolix-lookup: error: --plate needs an abbreviation\nTry 'varnolix-lookup --help' for more information.\n"},
-        {{"--plate", "\xE7\xB2"}, "", 2, "",
-         "varnolix-lookup: error: the first operand of --plate is not valid UTF-8\nTry 'varnolix-lookup --help' for more information.\n"},
-        {{"--list", "粤B"}, "", 2, "",
-         "varnolix-lookup: error: plate numbers cannot go with --list\nTry 'varnolix-lookup --help' for more information.\n"},
-        {{"-x"}, "", 2, "", "varnolix-lookup: error: unknown option '-x'\nTry 'varnolix-lookup --help' for more information.\n"},
-        {{"--", "-x"}, "", 2, "-x\tinvalid\t\t\tdoes not begin with a province abbreviation\n",
+        {{},
+         "",
+         2,
+         "",
+         "varnolix-lookup: error: no plate number given\nTry 'varnolix-lookup --help' for more information.\n"},
+        {{"--plate"},
+         "",
+         2,
+         "",
+         "varnolix-lookup: error: --plate needs an abbreviation\nTry 'varnolix-lookup --help' for more information.\n"},
+        {{"--plate", "\xE7\xB2"},
+         "",
+         2,
+         "",
+         "varnolix-lookup: error: the first operand of --plate is not valid UTF-8\nTry 'varnolix-lookup --help' for "
+         "more information.\n"},
+        {{"--list", "粤B"},
+         "",
+         2,
+         "",
+         "varnolix-lookup: error: plate numbers cannot go with --list\nTry 'varnolix-lookup --help' for more "
+         "information.\n"},
+        {{"-x"},
+         "",
+         2,
+         "",
+         "varnolix-lookup: error: unknown option '-x'\nTry 'varnolix-lookup --help' for more information.\n"},
+        {{"--", "-x"},
+         "",
+         2,
+         "-x\tinvalid\t\t\tdoes not begin with a province abbreviation\n",
          "varnolix-lookup: error: argument 2: does not begin with a province abbreviation\n"},
     };
     for (const auto& c : cases) {
@@ -283,7 +324,8 @@ TEST(LookupTool, AnswersOneRowPerInputRowAndShowsLongRowsCut) {
     }
     EXPECT_EQ(rows, 1000u);
     const std::string cut = std::string(64, '9') + "…\tinvalid\t\t\trow longer than 256 bytes\n";
-    EXPECT_NE(run.out.find("粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\n" + cut + "京a\tfound"), std::string::npos);
+    EXPECT_NE(run.out.find("粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\n" + cut + "京a\tfound"),
+              std::string::npos);
 }
 
 // A sink that fails after it has taken `room` bytes, as a closed pipe does.
@@ -291,16 +333,17 @@ class ClosingSink final : public ByteSink {
 public:
     explicit ClosingSink(std::size_t room) : room_(room) {}
     bool Write(std::string_view bytes) override {
-        ++writes;
+        ++writes_;
         if (bytes.size() > room_) {
             return false;
         }
         room_ -= bytes.size();
         return true;
     }
-    int writes = 0;
+    [[nodiscard]] int Writes() const { return writes_; }
 
 private:
+    int writes_ = 0;
     std::size_t room_;
 };
 
@@ -314,7 +357,7 @@ TEST(LookupTool, StopsQuietlyWhenTheOutputCloses) {
     StringSink err;
     const std::vector<std::string_view> args = {"-"};
     EXPECT_EQ(RunLookupTool(args, in, out, err, false), ExitOutputFailed);
-    EXPECT_EQ(out.writes, 1);
+    EXPECT_EQ(out.Writes(), 1);
     EXPECT_EQ(err.text, "");
 }
 

@@ -26,9 +26,7 @@ class StyleManagerTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        QApplication::setStyle(QStringLiteral("Windows"));
-    }
+    void init() { QApplication::setStyle(QStringLiteral("Windows")); }
 
     void theTabletLightLookIsCompiledIn() {
         QVERIFY(StyleManager::StyleNames().contains(QStringLiteral("Tablet Light")));

@@ -97,10 +97,10 @@ private:
         }
         return child;
     }
-    QPlainTextEdit* memoShow() const { return find<QPlainTextEdit>("Memo_show"); }
-    QComboBox* province() const { return find<QComboBox>("ComboBox1"); }
-    QLineEdit* letter() const { return find<QLineEdit>("Edit1"); }
-    QLineEdit* region() const { return find<QLineEdit>("Edit2"); }
+    [[nodiscard]] QPlainTextEdit* memoShow() const { return find<QPlainTextEdit>("Memo_show"); }
+    [[nodiscard]] QComboBox* province() const { return find<QComboBox>("ComboBox1"); }
+    [[nodiscard]] QLineEdit* letter() const { return find<QLineEdit>("Edit1"); }
+    [[nodiscard]] QLineEdit* region() const { return find<QLineEdit>("Edit2"); }
 
     // Replaces an input's text the way a user does: select all, type over.
     void typeInto(QWidget* input, const QString& text) {
@@ -113,10 +113,12 @@ private:
         }
     }
 
-    QStringList plateAnswer() const {
+    [[nodiscard]] QStringList plateAnswer() const {
         return ToQStrings(varnolix::QueryByPlate(ViewOf(province()->currentText()), ViewOf(letter()->text())));
     }
-    QStringList regionAnswer() const { return ToQStrings(varnolix::QueryByRegion(ViewOf(region()->text()))); }
+    [[nodiscard]] QStringList regionAnswer() const {
+        return ToQStrings(varnolix::QueryByRegion(ViewOf(region()->text())));
+    }
 
 private slots:
     void init() {
@@ -131,24 +133,54 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("property");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("caption") << "Form1" << "windowTitle" << "Varnolix1.01.20180115";
-        QTest::newRow("status") << "StatusBar1Panel" << "text" << "当前数据库版本:395 1.01.20180115";
-        QTest::newRow("version") << "Edit_SoftVer" << "text" << "1.01.20180115";
-        QTest::newRow("exit") << "Button1" << "text" << "退出";
-        QTest::newRow("update") << "Button2" << "text" << "软件更新";
-        QTest::newRow("plate button") << "Button3" << "text" << "查询";
-        QTest::newRow("region button") << "Button4" << "text" << "查询";
-        QTest::newRow("province") << "ComboBox1" << "currentText" << "京";
-        QTest::newRow("letter") << "Edit1" << "text" << "A";
-        QTest::newRow("region") << "Edit2" << "text" << "北京";
-        QTest::newRow("plate label") << "Label2" << "text" << "按车牌";
-        QTest::newRow("region label") << "Label3" << "text"
+        QTest::newRow("caption") << "Form1"
+                                 << "windowTitle"
+                                 << "Varnolix1.01.20180115";
+        QTest::newRow("status") << "StatusBar1Panel"
+                                << "text"
+                                << "当前数据库版本:395 1.01.20180115";
+        QTest::newRow("version") << "Edit_SoftVer"
+                                 << "text"
+                                 << "1.01.20180115";
+        QTest::newRow("exit") << "Button1"
+                              << "text"
+                              << "退出";
+        QTest::newRow("update") << "Button2"
+                                << "text"
+                                << "软件更新";
+        QTest::newRow("plate button") << "Button3"
+                                      << "text"
+                                      << "查询";
+        QTest::newRow("region button") << "Button4"
+                                       << "text"
+                                       << "查询";
+        QTest::newRow("province") << "ComboBox1"
+                                  << "currentText"
+                                  << "京";
+        QTest::newRow("letter") << "Edit1"
+                                << "text"
+                                << "A";
+        QTest::newRow("region") << "Edit2"
+                                << "text"
+                                << "北京";
+        QTest::newRow("plate label") << "Label2"
+                                     << "text"
+                                     << "按车牌";
+        QTest::newRow("region label") << "Label3"
+                                      << "text"
                                       << QStringLiteral("按其他") + QString(20, QLatin1Char(' ')) +
                                              QStringLiteral("如: 京A或北京");
-        QTest::newRow("query group") << "GroupBox1" << "title" << "查询类型";
-        QTest::newRow("result group") << "GroupBox2" << "title" << "查询结果";
-        QTest::newRow("results") << "Memo_show" << "plainText" << "";
-        QTest::newRow("maker") << "Label1" << "text" << QString::fromUtf16(varnolix::settings::MakerAddress);
+        QTest::newRow("query group") << "GroupBox1"
+                                     << "title"
+                                     << "查询类型";
+        QTest::newRow("result group") << "GroupBox2"
+                                      << "title"
+                                      << "查询结果";
+        QTest::newRow("results") << "Memo_show"
+                                 << "plainText"
+                                 << "";
+        QTest::newRow("maker") << "Label1"
+                               << "text" << varnolix::settings::MakerAddress.toString();
     }
     void textsAfterCreation() {
         QFETCH(QString, control);
@@ -168,7 +200,8 @@ private slots:
         for (int i = 0; i < province()->count(); ++i) {
             items.append(province()->itemText(i));
         }
-        QCOMPARE(items.join(QString()), QStringLiteral("京沪津冀晋蒙辽吉黑苏浙皖闽赣鲁豫鄂湘粤桂琼渝川贵云藏陕甘青宁新"));
+        QCOMPARE(items.join(QString()),
+                 QStringLiteral("京沪津冀晋蒙辽吉黑苏浙皖闽赣鲁豫鄂湘粤桂琼渝川贵云藏陕甘青宁新"));
         QCOMPARE(province()->currentIndex(), 0);
         QCOMPARE(SoftId, QStringLiteral("Varnolix"));
         QCOMPARE(SoftTitle, QStringLiteral("Varnolix"));
@@ -240,14 +273,22 @@ private slots:
         QTest::addColumn<QString>("plateLetter");
         QTest::addColumn<bool>("byEnter");
         QTest::addColumn<int>("lines");
-        QTest::newRow("京A click") << "京" << "A" << false << 1;
-        QTest::newRow("京a enter") << "京" << "a" << true << 1;
-        QTest::newRow("粤b enter") << "粤" << "b" << true << 1;
-        QTest::newRow("京 full-width A") << "京" << "Ａ" << false << 1;
-        QTest::newRow("京 no letter") << "京" << "" << false << 14;
-        QTest::newRow("no province, A") << "" << "A" << true << 32;
-        QTest::newRow("云A twice") << "云" << "A" << false << 2;
-        QTest::newRow("nothing") << "" << "" << false << 1;
+        QTest::newRow("京A click") << "京"
+                                   << "A" << false << 1;
+        QTest::newRow("京a enter") << "京"
+                                   << "a" << true << 1;
+        QTest::newRow("粤b enter") << "粤"
+                                   << "b" << true << 1;
+        QTest::newRow("京 full-width A") << "京"
+                                         << "Ａ" << false << 1;
+        QTest::newRow("京 no letter") << "京"
+                                      << "" << false << 14;
+        QTest::newRow("no province, A") << ""
+                                        << "A" << true << 32;
+        QTest::newRow("云A twice") << "云"
+                                   << "A" << false << 2;
+        QTest::newRow("nothing") << ""
+                                 << "" << false << 1;
     }
     void plateQuery() {
         QFETCH(QString, abbreviation);
@@ -305,7 +346,8 @@ private slots:
         }
         QTest::newRow("1 MB") << huge;
         QTest::newRow("lone surrogates") << QString(QChar(0xD800)) + QStringLiteral("京") + QChar(0xDFFF);
-        QTest::newRow("NUL and controls") << QStringLiteral("京") + QChar(0) + QStringLiteral("\x01\t\n\r\x1b") + QChar(0x7F);
+        QTest::newRow("NUL and controls")
+            << QStringLiteral("京") + QChar(0) + QStringLiteral("\x01\t\n\r\x1b") + QChar(0x7F);
         QTest::newRow("right-to-left marks") << QStringLiteral("\u200F京\u202EA\u200E");
         QTest::newRow("emoji") << QStringLiteral("京🚗A👨‍👩‍👧");
         QTest::newRow("combining marks") << QStringLiteral("京\u0301A\u0308\u20DD");
@@ -339,20 +381,34 @@ private slots:
         QTest::addColumn<QString>("pressedIn");
         QTest::addColumn<int>("query");
         const int none = int(Query::None), plate = int(Query::Plate), regionQuery = int(Query::Region);
-        QTest::newRow("at start, letter") << "" << "Edit1" << none;
-        QTest::newRow("at start, region") << "" << "Edit2" << none;
-        QTest::newRow("at start, province") << "" << "ComboBox1" << none;
-        QTest::newRow("province typed only") << "ComboBox1" << "ComboBox1" << none;
-        QTest::newRow("letter typed, letter") << "Edit1" << "Edit1" << plate;
-        QTest::newRow("letter typed, region") << "Edit1" << "Edit2" << plate;
-        QTest::newRow("letter typed, province") << "Edit1" << "ComboBox1" << plate;
-        QTest::newRow("region typed, letter") << "Edit2" << "Edit1" << regionQuery;
-        QTest::newRow("region typed, region") << "Edit2" << "Edit2" << regionQuery;
-        QTest::newRow("region typed, province") << "Edit2" << "ComboBox1" << regionQuery;
-        QTest::newRow("both typed, letter") << "Edit1 Edit2" << "Edit1" << plate;
-        QTest::newRow("both typed, region") << "Edit1 Edit2" << "Edit2" << regionQuery;
-        QTest::newRow("both typed, province") << "Edit2 Edit1" << "ComboBox1" << plate;
-        QTest::newRow("both typed, page tabs") << "Edit2 Edit1" << "qt_tabwidget_tabbar" << plate;
+        QTest::newRow("at start, letter") << ""
+                                          << "Edit1" << none;
+        QTest::newRow("at start, region") << ""
+                                          << "Edit2" << none;
+        QTest::newRow("at start, province") << ""
+                                            << "ComboBox1" << none;
+        QTest::newRow("province typed only") << "ComboBox1"
+                                             << "ComboBox1" << none;
+        QTest::newRow("letter typed, letter") << "Edit1"
+                                              << "Edit1" << plate;
+        QTest::newRow("letter typed, region") << "Edit1"
+                                              << "Edit2" << plate;
+        QTest::newRow("letter typed, province") << "Edit1"
+                                                << "ComboBox1" << plate;
+        QTest::newRow("region typed, letter") << "Edit2"
+                                              << "Edit1" << regionQuery;
+        QTest::newRow("region typed, region") << "Edit2"
+                                              << "Edit2" << regionQuery;
+        QTest::newRow("region typed, province") << "Edit2"
+                                                << "ComboBox1" << regionQuery;
+        QTest::newRow("both typed, letter") << "Edit1 Edit2"
+                                            << "Edit1" << plate;
+        QTest::newRow("both typed, region") << "Edit1 Edit2"
+                                            << "Edit2" << regionQuery;
+        QTest::newRow("both typed, province") << "Edit2 Edit1"
+                                              << "ComboBox1" << plate;
+        QTest::newRow("both typed, page tabs") << "Edit2 Edit1"
+                                               << "qt_tabwidget_tabbar" << plate;
     }
     void enterRunsTheFlaggedQuery() {
         QFETCH(QString, typedIn);
@@ -425,7 +481,8 @@ private slots:
         // Closed, and it was the application's only window.
         QVERIFY(!form->isVisible());
         const QWidgetList windows = QApplication::topLevelWidgets();
-        QVERIFY(std::none_of(windows.cbegin(), windows.cend(), [](const QWidget* window) { return window->isVisible(); }));
+        QVERIFY(
+            std::none_of(windows.cbegin(), windows.cend(), [](const QWidget* window) { return window->isVisible(); }));
     }
 
     void focusedQueryButtonAnswersEnterWithoutAFlag() {
@@ -438,8 +495,10 @@ private slots:
     void doubleClickEmptiesAndFlags_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("button");
-        QTest::newRow("letter") << "Edit1" << "Button3";
-        QTest::newRow("region") << "Edit2" << "Button4";
+        QTest::newRow("letter") << "Edit1"
+                                << "Button3";
+        QTest::newRow("region") << "Edit2"
+                                << "Button4";
     }
     void doubleClickEmptiesAndFlags() {
         QFETCH(QString, input);
@@ -488,7 +547,7 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QCOMPARE(catcher.urls.size(), 1);
         const QString address = catcher.urls.front().toString(QUrl::FullyEncoded);
-        QCOMPARE(address, QString::fromUtf16(varnolix::settings::UpdateAddress) + QStringLiteral("Varnolix1.01.20180115"));
+        QCOMPARE(address, varnolix::settings::UpdateAddress.toString() + QStringLiteral("Varnolix1.01.20180115"));
         QVERIFY(address.startsWith(QStringLiteral("https://")));
         QVERIFY(address.endsWith(QStringLiteral("/?v=Varnolix1.01.20180115")));
         QCOMPARE(form->windowTitle(), QStringLiteral("Varnolix1.01.20180115"));

@@ -10,9 +10,9 @@
 #include <QMetaEnum>
 #include <QPalette>
 #include <QProxyStyle>
-#include <QStyleOption>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <optional>
 

@@ -127,7 +127,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 
     // The form file cannot express pixel sizes: 19 for the query rows, 16 for
     // the result list.
-    for (QWidget* widget : std::initializer_list<QWidget*>{ui->Label2, ui->Label3, ui->ComboBox1, ui->Edit1, ui->Edit2}) {
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{ui->Label2, ui->Label3, ui->ComboBox1, ui->Edit1, ui->Edit2}) {
         SetPixelSize(widget, 19);
     }
     SetPixelSize(ui->Memo_show, 16);
@@ -141,14 +142,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     ui->StatusBar1->addWidget(panel, 1);
 
     ui->Memo_Data->setPlainText(TableText());
-    ui->Label1->setText(QString::fromUtf16(varnolix::settings::MakerAddress));
+    ui->Label1->setText(varnolix::settings::MakerAddress.toString());
     // The address may be longer than the label's box, and has no spaces to
     // wrap at: grow the box about its centre to hold it on one line.
     const QFontMetrics makerMetrics = ui->Label1->fontMetrics();
     const int labelWidth =
         std::min(std::max(ui->Label1->width(), makerMetrics.horizontalAdvance(ui->Label1->text()) + 2), width());
     const int labelLeft = std::clamp(ui->Label1->geometry().center().x() - labelWidth / 2, 0, width() - labelWidth);
-    ui->Label1->setGeometry(labelLeft, ui->Label1->y(), labelWidth, std::max(ui->Label1->height(), makerMetrics.height()));
+    ui->Label1->setGeometry(labelLeft, ui->Label1->y(), labelWidth,
+                            std::max(ui->Label1->height(), makerMetrics.height()));
 
     setFixedSize(506, 347);
     if (const QScreen* screen = this->screen()) {
@@ -161,8 +163,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(ui->Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
     connect(ui->Edit2, &QLineEdit::textChanged, this, &TForm1::Edit2Change);
-    for (QWidget* control : std::initializer_list<QWidget*>{ui->ComboBox1, ui->Edit1, ui->Edit2, ui->PageControl1->tabBar(),
-                                                           ui->Button1, ui->Button2, ui->Button3, ui->Button4}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ui->ComboBox1, ui->Edit1, ui->Edit2, ui->PageControl1->tabBar(), ui->Button1,
+                                         ui->Button2, ui->Button3, ui->Button4}) {
         control->installEventFilter(this);
     }
 
@@ -236,17 +239,15 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
     // Built from constants only, and handed to the desktop without a shell.
-    const QString address =
-        QString::fromUtf16(varnolix::settings::UpdateAddress) + SoftId + ui->Edit_SoftVer->text();
+    const QString address = varnolix::settings::UpdateAddress.toString() + SoftId + ui->Edit_SoftVer->text();
     QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
 
 void TForm1::Button3Click() {
     const QString province = ui->ComboBox1->currentText();
     const QString letter = ui->Edit1->text();
-    ShowQuery(*ui->Memo_Data, *ui->Memo_show, [&](varnolix::Lines lines) {
-        return varnolix::QueryByPlate(ViewOf(province), ViewOf(letter), lines);
-    });
+    ShowQuery(*ui->Memo_Data, *ui->Memo_show,
+              [&](varnolix::Lines lines) { return varnolix::QueryByPlate(ViewOf(province), ViewOf(letter), lines); });
 }
 
 void TForm1::Button4Click() {

@@ -17,6 +17,7 @@ extern QString SoftTitle;
 
 class TForm1 : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
 
 public:
     explicit TForm1(QWidget* parent = nullptr);

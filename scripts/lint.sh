@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Static analysis of the project's own code: clang-format must leave every
+# source file as it is, and clang-tidy (.clang-tidy) must find nothing, using
+# the compile commands of BUILD_DIR (default build/, made by scripts/build.sh).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+status=0
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+if ! clang-format --dry-run --Werror "${sources[@]}"; then
+    echo "lint: clang-format would change the files above (run clang-format -i on them)"
+    status=1
+fi
+# The fuzz targets are built only by clang with libFuzzer, outside this build.
+mapfile -t units < <(git ls-files '*.cpp' | grep -v '^fuzz/')
+if ! printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null; then
+    echo "lint: clang-tidy found the problems above"
+    status=1
+fi
+[ $status -eq 0 ] && echo "lint: clean"
+exit $status
