@@ -260,8 +260,11 @@ void TForm1::Edit1Change() {
     ui->Button3->setDefault(true);
 }
 
+// Emptying an input counts as a change of its text even when it was empty
+// already, so its query button is flagged either way.
 void TForm1::Edit1DblClick() {
     ui->Edit1->clear();
+    Edit1Change();
 }
 
 void TForm1::Edit2Change() {
@@ -270,4 +273,5 @@ void TForm1::Edit2Change() {
 
 void TForm1::Edit2DblClick() {
     ui->Edit2->clear();
+    Edit2Change();
 }
