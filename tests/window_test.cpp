@@ -496,15 +496,26 @@ private slots:
     void doubleClickEmptiesAndFlags_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("emptyAlready");
         QTest::newRow("letter") << "Edit1"
-                                << "Button3";
+                                << "Button3" << false;
         QTest::newRow("region") << "Edit2"
-                                << "Button4";
+                                << "Button4" << false;
+        QTest::newRow("empty letter") << "Edit1"
+                                      << "Button3" << true;
+        QTest::newRow("empty region") << "Edit2"
+                                      << "Button4" << true;
     }
     void doubleClickEmptiesAndFlags() {
         QFETCH(QString, input);
         QFETCH(QString, button);
+        QFETCH(bool, emptyAlready);
         auto* edit = find<QLineEdit>(input.toLatin1().constData());
+        if (emptyAlready) {
+            const QSignalBlocker quiet(edit);  // emptied without a change event
+            edit->clear();
+        }
+        QVERIFY(!find<QPushButton>(button.toLatin1().constData())->isDefault());
         QTest::mouseDClick(edit, Qt::LeftButton);
         QCOMPARE(edit->text(), QString());
         QVERIFY(find<QPushButton>(button.toLatin1().constData())->isDefault());
