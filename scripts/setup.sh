@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-tidy clang-format binutils
     fonts-arphic-uming
     xvfb xauth xdotool x11-utils imagemagick hyperfine python3 time
+    librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

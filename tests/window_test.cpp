@@ -1,5 +1,6 @@
 // Drives the real window: controls found by object name, real key and mouse
 // events, a fresh window for every test.
+#include <QAccessible>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -244,6 +245,69 @@ private slots:
                                    metrics.horizontalAdvance(caption.mid(example, 1));
         QVERIFY2(exampleStart >= button->x() + button->width(), qPrintable(QString::number(exampleStart)));
         QVERIFY(metrics.horizontalAdvance(caption) <= label->width());
+    }
+
+    // What a screen reader announces: every input, button, the result list and
+    // the status line by a Chinese name; the hidden controls not at all.
+    void accessibleNames_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("described");
+        QTest::newRow("province") << "ComboBox1"
+                                  << "省份简称" << true;
+        QTest::newRow("letter") << "Edit1"
+                                << "号牌字母" << true;
+        QTest::newRow("place") << "Edit2"
+                               << "地名" << true;
+        QTest::newRow("plate button") << "Button3"
+                                      << "按车牌查询" << true;
+        QTest::newRow("place button") << "Button4"
+                                      << "按地名查询" << true;
+        QTest::newRow("exit") << "Button1"
+                              << "退出" << false;
+        QTest::newRow("update") << "Button2"
+                                << "软件更新" << true;
+        QTest::newRow("results") << "Memo_show"
+                                 << "查询结果" << true;
+        QTest::newRow("status") << "StatusBar1Panel"
+                                << "数据库版本" << false;
+    }
+    void accessibleNames() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(bool, described);
+        auto* widget = find<QWidget>(control.toLatin1().constData());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible != nullptr);
+        // On Linux an editable combo box announces its text as its name and
+        // takes its label from the row's caption; the name it was given is
+        // still there for the platforms that read it.
+        QCOMPARE(qobject_cast<QComboBox*>(widget) != nullptr ? widget->accessibleName()
+                                                             : accessible->text(QAccessible::Name),
+                 name);
+        QCOMPARE(!accessible->text(QAccessible::Description).isEmpty(), described);
+        QVERIFY(!accessible->state().invisible);
+    }
+
+    void hiddenControlsAreNotOfferedToScreenReaders() {
+        // Everything reachable from the window, as a screen reader walks it.
+        QList<QAccessibleInterface*> pending = {QAccessible::queryAccessibleInterface(form.get())};
+        QStringList offered;
+        while (!pending.isEmpty()) {
+            QAccessibleInterface* node = pending.takeFirst();
+            if (node == nullptr || node->state().invisible) {
+                continue;
+            }
+            if (node->object() != nullptr) {
+                offered.append(node->object()->objectName());
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                pending.append(node->child(i));
+            }
+        }
+        QVERIFY(offered.contains(QStringLiteral("Edit1")));
+        QVERIFY(!offered.contains(QStringLiteral("Memo_Data")));
+        QVERIFY(!offered.contains(QStringLiteral("Edit_SoftVer")));
     }
 
     void fixedSizeMinimiseAndCloseOnly() {

@@ -138,6 +138,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // memory for one line of text.
     auto* panel = new QLabel(ui->StatusBar1);
     panel->setFont(ui->StatusBar1->font());
+    panel->setAccessibleName(QStringLiteral("数据库版本"));
     panel->setObjectName(QStringLiteral("StatusBar1Panel"));
     ui->StatusBar1->addWidget(panel, 1);
 
