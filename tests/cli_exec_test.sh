@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The built varnolix-lookup itself: exact standard output, standard error and
-# exit status for a few runs. Usage: cli_exec_test.sh PATH/TO/varnolix-lookup
+# exit status for a few runs.
+# Usage: cli_exec_test.sh PATH/TO/varnolix-lookup [PEAK_MEMORY_LIMIT_KIB]
+# (no memory limit is checked when it is 0, as in sanitizer builds)
 set -u
 tool=$1
+memory_limit=${2:-10240}
 passed=0 failed=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -59,7 +62,7 @@ fi
 got=$?
 printf '粤A\tfound\t\t粤A广东省（粤）广州市\n%s…\tinvalid\t\t\trow longer than 256 bytes\n粤B\xef\xbf\xbd\tfound\t\t粤B广东省（粤）深圳市\tnot a valid plate number shape\n' \
     "$(printf '9%.0s' $(seq 64))" >"$work/want_out"
-if [ "$got" -eq 2 ] && cmp -s "$work/out" "$work/want_out" && [ "$(tail -n 1 "$work/peak")" -lt 10240 ]; then
+if [ "$got" -eq 2 ] && cmp -s "$work/out" "$work/want_out" && { [ "$memory_limit" -eq 0 ] || [ "$(tail -n 1 "$work/peak")" -lt "$memory_limit" ]; }; then
     passed=$((passed + 1))
 else
     failed=$((failed + 1)); echo "FAIL: 100 MB row (status $got, peak $(tail -n 1 "$work/peak") KiB)"; diff "$work/want_out" "$work/out" | cut -c1-200 | head -5
