@@ -7,26 +7,12 @@
 #include <vector>
 
 #include "lookup/plate_query.h"
+#include "tests/plain_scan.h"
 
 namespace {
 
 using varnolix::AsciiUpper;
 using varnolix::NormaliseRegion;
-using varnolix::NotFoundMessage;
-using varnolix::PlateTable;
-
-std::vector<std::u16string_view> NaiveScan(const std::u16string& key) {
-    std::vector<std::u16string_view> found;
-    for (const std::u16string_view line : PlateTable) {
-        if (!key.empty() && AsciiUpper(line).find(key) != std::u16string::npos) {
-            found.push_back(line);
-        }
-    }
-    if (found.empty()) {
-        found.push_back(NotFoundMessage);
-    }
-    return found;
-}
 
 struct PlateKey {
     std::u16string_view province, letter;
@@ -46,7 +32,7 @@ void NaivePlate(benchmark::State& state) {
     for (auto _ : state) {
         std::u16string joined(key.province);
         joined += key.letter;
-        benchmark::DoNotOptimize(NaiveScan(AsciiUpper(joined)));
+        benchmark::DoNotOptimize(varnolix::test_support::PlainScan(AsciiUpper(joined)));
     }
 }
 
@@ -60,7 +46,7 @@ void QueryByRegion(benchmark::State& state) {
 void NaiveRegion(benchmark::State& state) {
     const std::u16string_view region = RegionKeys[state.range(0)];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(NaiveScan(AsciiUpper(NormaliseRegion(region))));
+        benchmark::DoNotOptimize(varnolix::test_support::PlainScan(AsciiUpper(NormaliseRegion(region))));
     }
 }
 

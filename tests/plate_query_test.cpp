@@ -7,26 +7,13 @@
 #include <vector>
 
 #include "lookup/plate_query.h"
+#include "tests/plain_scan.h"
 
 namespace varnolix {
 namespace {
 
 using namespace std::string_view_literals;
 using Result = std::vector<std::u16string_view>;
-
-// The plain algorithm: fold a copy of every line, then search it.
-Result ReferenceScan(std::u16string_view key, Lines lines) {
-    Result found;
-    for (const std::u16string_view line : lines) {
-        if (!key.empty() && AsciiUpper(line).find(key) != std::u16string::npos) {
-            found.push_back(line);
-        }
-    }
-    if (found.empty()) {
-        found.push_back(NotFoundMessage);
-    }
-    return found;
-}
 
 bool IsNotFound(const Result& result) {
     return result.size() == 1 && result.front() == NotFoundMessage;
@@ -215,8 +202,8 @@ TEST(FindLines, AgreesWithThePlainScanOnEveryShortRunOfTheTable) {
     }
     for (const std::u16string& key : keys) {
         const std::u16string folded = AsciiUpper(key);
-        ASSERT_EQ(FindLines(folded), ReferenceScan(folded, PlateTable));
-        ASSERT_EQ(QueryByPlate(key, u""), ReferenceScan(folded, PlateTable));
+        ASSERT_EQ(FindLines(folded), test_support::PlainScan(folded));
+        ASSERT_EQ(QueryByPlate(key, u""), test_support::PlainScan(folded));
     }
 }
 
