@@ -42,19 +42,10 @@ std::size_t DecodeOne(std::string_view bytes, char32_t& code) noexcept {
     return length;
 }
 
-void AppendUtf16(std::u16string& out, char32_t code) {
-    if (code < 0x10000) {
-        out.push_back(static_cast<char16_t>(code));
-    } else {
-        code -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    }
-}
-
-}  // namespace
-
-bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
+// Decodes into `out`, replacing its content. A fault ends the decoding and
+// makes the result false, or, when `lossy`, puts U+FFFD for its first byte
+// and goes on.
+bool Decode(std::string_view bytes, std::u16string& out, bool lossy) {
     // Never more units than bytes: write in place, then trim.
     out.resize(bytes.size());
     std::size_t units = 0;
@@ -71,35 +62,34 @@ bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
         const std::size_t length = DecodeOne(bytes.substr(pos), code);
         if (length == 0) {
             valid = false;
-            break;
-        }
-        if (code < 0x10000) {
+            if (!lossy) {
+                break;
+            }
+            out[units++] = Replacement;
+            ++pos;
+        } else if (code < 0x10000) {
             out[units++] = static_cast<char16_t>(code);
+            pos += length;
         } else {
             code -= 0x10000;
             out[units++] = static_cast<char16_t>(0xD800 + (code >> 10));
             out[units++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+            pos += length;
         }
-        pos += length;
     }
     out.resize(units);
     return valid;
 }
 
+}  // namespace
+
+bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
+    return Decode(bytes, out, false);
+}
+
 std::u16string DecodeUtf8Lossy(std::string_view bytes) {
     std::u16string out;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        char32_t code = 0;
-        const std::size_t length = DecodeOne(bytes.substr(pos), code);
-        if (length == 0) {
-            out.push_back(Replacement);
-            ++pos;
-        } else {
-            AppendUtf16(out, code);
-            pos += length;
-        }
-    }
+    Decode(bytes, out, true);
     return out;
 }
 
