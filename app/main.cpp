@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "ui/StyleManager.h"
-#include "ui/Unit1.h"
+#include "ui/qt/StyleManager.h"
+#include "ui/qt/Unit1.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

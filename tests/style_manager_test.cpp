@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/StyleManager.h"
+#include "ui/qt/StyleManager.h"
 
 using varnolix::ui::StyleManager;
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "lookup/plate_query.h"
-#include "ui/Settings.h"
-#include "ui/Unit1.h"
+#include "ui/rules/Settings.h"
+#include "ui/qt/Unit1.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ private slots:
                                  << "plainText"
                                  << "";
         QTest::newRow("maker") << "Label1"
-                               << "text" << varnolix::settings::MakerAddress.toString();
+                               << "text" << ToQString(varnolix::settings::MakerAddress);
     }
     void textsAfterCreation() {
         QFETCH(QString, control);
@@ -269,14 +269,22 @@ private slots:
                                 << "软件更新" << true;
         QTest::newRow("results") << "Memo_show"
                                  << "查询结果" << true;
+        // Labels a sighted user reads are announced by their text.
         QTest::newRow("status") << "StatusBar1Panel"
-                                << "数据库版本" << false;
+                                << "当前数据库版本:395 1.01.20180115" << true;
+        QTest::newRow("maker") << "Label1" << ToQString(varnolix::settings::MakerAddress) << true;
     }
     void accessibleNames() {
         QFETCH(QString, control);
         QFETCH(QString, name);
         QFETCH(bool, described);
         auto* widget = find<QWidget>(control.toLatin1().constData());
+        if (!widget->isVisible()) {
+            // The About page's label is read once its page is showing.
+            auto* pages = find<QTabWidget>("PageControl1");
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(1).center());
+            QVERIFY(widget->isVisible());
+        }
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(accessible != nullptr);
         // On Linux an editable combo box announces its text as its name and
@@ -623,7 +631,7 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QCOMPARE(catcher.urls.size(), 1);
         const QString address = catcher.urls.front().toString(QUrl::FullyEncoded);
-        QCOMPARE(address, varnolix::settings::UpdateAddress.toString() + QStringLiteral("Varnolix1.01.20180115"));
+        QCOMPARE(address, ToQString(varnolix::settings::UpdateAddress) + QStringLiteral("Varnolix1.01.20180115"));
         QVERIFY(address.startsWith(QStringLiteral("https://")));
         QVERIFY(address.endsWith(QStringLiteral("/?v=Varnolix1.01.20180115")));
         QCOMPARE(form->windowTitle(), QStringLiteral("Varnolix1.01.20180115"));

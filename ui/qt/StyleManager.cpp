@@ -1,4 +1,4 @@
-#include "ui/StyleManager.h"
+#include "ui/qt/StyleManager.h"
 
 #include <QApplication>
 #include <QColor>

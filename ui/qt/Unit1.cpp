@@ -1,4 +1,4 @@
-#include "ui/Unit1.h"
+#include "ui/qt/Unit1.h"
 
 #include <QDesktopServices>
 #include <QFont>
@@ -15,9 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lookup/plate_query.h"
-#include "lookup/plate_table.h"
-#include "ui/Settings.h"
+#include "ui/rules/Settings.h"
+#include "ui/rules/window_rules.h"
 #include "ui_Unit1.h"
 
 QString SoftId;
@@ -48,15 +47,8 @@ std::u16string_view ViewOf(const QString& text) {
     return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
 }
 
-QString TableText() {
-    QString text;
-    for (const std::u16string_view line : varnolix::PlateTable) {
-        if (!text.isEmpty()) {
-            text.append(QLatin1Char('\n'));
-        }
-        text.append(QStringView(line.data(), static_cast<qsizetype>(line.size())));
-    }
-    return text;
+QString ToQString(std::u16string_view text) {
+    return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
 }
 
 // The lines of a multi-line edit, each whole and without its line break.
@@ -80,30 +72,23 @@ void ShowQuery(const QPlainTextEdit& table, QPlainTextEdit& result, Query query)
     for (const QString& line : lines) {
         views.push_back(ViewOf(line));
     }
-    QStringList shown;
-    for (const std::u16string_view line : query(varnolix::Lines(views))) {
-        shown.append(QStringView(line.data(), static_cast<qsizetype>(line.size())).toString());
-    }
-    result.setPlainText(shown.join(QLatin1Char('\n')));
+    result.setPlainText(ToQString(query(varnolix::Lines(views))));
 }
 
-enum class QueryRow { None, Plate, Region };
-
-// Which query Enter runs: the flagged one, and with both flagged the one of
-// the row holding the focus (the plate row's when the focus is in neither).
-QueryRow RowForEnter(bool plateFlag, bool regionFlag, QueryRow focusRow) {
-    if (plateFlag && regionFlag) {
-        return focusRow == QueryRow::Region ? QueryRow::Region : QueryRow::Plate;
-    }
-    if (plateFlag) {
-        return QueryRow::Plate;
-    }
-    return regionFlag ? QueryRow::Region : QueryRow::None;
+bool IsModified(const QKeyEvent& key) {
+    return (key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
 }
 
-bool IsPlainEnter(const QKeyEvent& key) {
-    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-    return enter && (key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+varnolix::window::Key KeyOf(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return varnolix::window::Key::Enter;
+    case Qt::Key_Escape:
+        return varnolix::window::Key::Escape;
+    default:
+        return varnolix::window::Key::Other;
+    }
 }
 
 }  // namespace
@@ -138,12 +123,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // memory for one line of text.
     auto* panel = new QLabel(ui->StatusBar1);
     panel->setFont(ui->StatusBar1->font());
-    panel->setAccessibleName(QStringLiteral("数据库版本"));
+    // A screen reader announces the line itself; the description says what it is.
+    panel->setAccessibleDescription(QStringLiteral("数据库版本与软件版本"));
     panel->setObjectName(QStringLiteral("StatusBar1Panel"));
     ui->StatusBar1->addWidget(panel, 1);
 
-    ui->Memo_Data->setPlainText(TableText());
-    ui->Label1->setText(varnolix::settings::MakerAddress.toString());
+    ui->Memo_Data->setPlainText(ToQString(varnolix::window::TableText(u"\n")));
+    ui->Label1->setText(ToQString(varnolix::settings::MakerAddress));
     // The address may be longer than the label's box, and has no spaces to
     // wrap at: grow the box about its centre to hold it on one line.
     const QFontMetrics makerMetrics = ui->Label1->fontMetrics();
@@ -189,31 +175,45 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    SoftId = QStringLiteral("Varnolix");
-    SoftTitle = QStringLiteral("Varnolix");
-    setWindowTitle(SoftTitle + ui->Edit_SoftVer->text());
+    SoftId = ToQString(varnolix::window::SoftIdValue);
+    SoftTitle = ToQString(varnolix::window::SoftTitleValue);
+    const QString version = ui->Edit_SoftVer->text();
+    setWindowTitle(ToQString(varnolix::window::WindowCaption(ViewOf(SoftTitle), ViewOf(version))));
     ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabSheet1), SoftTitle);
     ui->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Panel"))
-        ->setText(QStringLiteral("当前数据库版本:%1 %2")
-                      .arg(ui->Memo_Data->document()->blockCount())
-                      .arg(ui->Edit_SoftVer->text()));
+        ->setText(ToQString(varnolix::window::StatusText(
+            static_cast<std::size_t>(ui->Memo_Data->document()->blockCount()), ViewOf(version))));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && IsPlainEnter(*static_cast<QKeyEvent*>(event))) {
-        // A push button with the focus answers Enter itself, as Space does.
-        if (auto* button = qobject_cast<QPushButton*>(watched)) {
-            button->click();
-            return true;
-        }
-        QueryRow focusRow = QueryRow::None;
-        if (watched == ui->ComboBox1 || watched == ui->Edit1) {
-            focusRow = QueryRow::Plate;
+    using varnolix::window::Focus;
+    using varnolix::window::KeyAnswer;
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        auto* focusedButton = qobject_cast<QPushButton*>(watched);
+        Focus focus = Focus::Elsewhere;
+        if (focusedButton != nullptr) {
+            focus = Focus::PushButton;
+        } else if (watched == ui->ComboBox1 || watched == ui->Edit1) {
+            focus = Focus::PlateRow;
         } else if (watched == ui->Edit2) {
-            focusRow = QueryRow::Region;
+            focus = Focus::RegionRow;
         }
-        const QueryRow row = RowForEnter(ui->Button3->isDefault(), ui->Button4->isDefault(), focusRow);
-        QPushButton* button = row == QueryRow::Plate ? ui->Button3 : row == QueryRow::Region ? ui->Button4 : nullptr;
+        QPushButton* button = nullptr;
+        switch (defaultButtons.Answer(KeyOf(key), IsModified(key), focus)) {
+        case KeyAnswer::PressFocusedButton:
+            button = focusedButton;
+            break;
+        case KeyAnswer::RunPlateQuery:
+            button = ui->Button3;
+            break;
+        case KeyAnswer::RunRegionQuery:
+            button = ui->Button4;
+            break;
+        case KeyAnswer::Usual:
+        case KeyAnswer::ControlKeeps:
+            break;
+        }
         // A default button on the page that is not showing answers nothing.
         if (button != nullptr && button->isVisible() && button->isEnabled()) {
             button->click();
@@ -240,39 +240,44 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
     // Built from constants only, and handed to the desktop without a shell.
-    const QString address = varnolix::settings::UpdateAddress.toString() + SoftId + ui->Edit_SoftVer->text();
+    const QString address =
+        ToQString(varnolix::window::UpdatePageAddress(ViewOf(SoftId), ViewOf(ui->Edit_SoftVer->text())));
     QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
 
 void TForm1::Button3Click() {
     const QString province = ui->ComboBox1->currentText();
     const QString letter = ui->Edit1->text();
-    ShowQuery(*ui->Memo_Data, *ui->Memo_show,
-              [&](varnolix::Lines lines) { return varnolix::QueryByPlate(ViewOf(province), ViewOf(letter), lines); });
+    ShowQuery(*ui->Memo_Data, *ui->Memo_show, [&](varnolix::Lines lines) {
+        return varnolix::window::PlateQueryText(ViewOf(province), ViewOf(letter), lines, u"\n");
+    });
 }
 
 void TForm1::Button4Click() {
     const QString region = ui->Edit2->text();
-    ShowQuery(*ui->Memo_Data, *ui->Memo_show,
-              [&](varnolix::Lines lines) { return varnolix::QueryByRegion(ViewOf(region), lines); });
+    ShowQuery(*ui->Memo_Data, *ui->Memo_show, [&](varnolix::Lines lines) {
+        return varnolix::window::RegionQueryText(ViewOf(region), lines, u"\n");
+    });
 }
 
 void TForm1::Edit1Change() {
-    ui->Button3->setDefault(true);
+    defaultButtons.Changed(varnolix::window::Input::Letter);
+    ui->Button3->setDefault(defaultButtons.Flagged(varnolix::window::QueryRow::Plate));
 }
 
-// Emptying an input counts as a change of its text even when it was empty
-// already, so its query button is flagged either way.
 void TForm1::Edit1DblClick() {
     ui->Edit1->clear();
-    Edit1Change();
+    defaultButtons.DoubleClicked(varnolix::window::Input::Letter);
+    ui->Button3->setDefault(defaultButtons.Flagged(varnolix::window::QueryRow::Plate));
 }
 
 void TForm1::Edit2Change() {
-    ui->Button4->setDefault(true);
+    defaultButtons.Changed(varnolix::window::Input::Place);
+    ui->Button4->setDefault(defaultButtons.Flagged(varnolix::window::QueryRow::Region));
 }
 
 void TForm1::Edit2DblClick() {
     ui->Edit2->clear();
-    Edit2Change();
+    defaultButtons.DoubleClicked(varnolix::window::Input::Place);
+    ui->Button4->setDefault(defaultButtons.Flagged(varnolix::window::QueryRow::Region));
 }

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "ui/rules/window_rules.h"
+
 namespace Ui {
 class TForm1;
 }
@@ -40,4 +42,6 @@ private:
     void Edit2DblClick();
 
     std::unique_ptr<Ui::TForm1> ui;
+    // The query buttons' default flags; the buttons are drawn from them.
+    varnolix::window::DefaultButtons defaultButtons;
 };
