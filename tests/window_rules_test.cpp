@@ -76,8 +76,7 @@ TEST(DefaultButtons, AnswerToKeys) {
         {"Shift, Ctrl or Alt with Enter presses nothing", Both, Key::Enter, true, Focus::PlateRow,
          KeyAnswer::ControlKeeps},
         {"Escape presses nothing", Both, Key::Escape, false, Focus::PlateRow, KeyAnswer::ControlKeeps},
-        {"Escape on a button presses nothing", Nothing, Key::Escape, false, Focus::PushButton,
-         KeyAnswer::ControlKeeps},
+        {"Escape on a button presses nothing", Nothing, Key::Escape, false, Focus::PushButton, KeyAnswer::ControlKeeps},
         {"other keys are the toolkit's", Both, Key::Other, false, Focus::PlateRow, KeyAnswer::Usual},
         {"a double click flags like typing", LetterDoubleClick, Key::Enter, false, Focus::RegionRow,
          KeyAnswer::RunPlateQuery},
@@ -147,7 +146,7 @@ TEST(ResultText, TableTextRoundTripsThroughAnEdit) {
 
 TEST(ResultText, QueriesJoinTheirLinesOverTheGivenTable) {
     const std::array<std::u16string_view, 3> table = {u"京A北京市（京）北京市", u"京B北京市（京）北京市",
-                                                       u"冀A河北省（冀）石家庄市"};
+                                                      u"冀A河北省（冀）石家庄市"};
     EXPECT_EQ(PlateQueryText(u"京", u"", table, u"\r\n"), u"京A北京市（京）北京市\r\n京B北京市（京）北京市");
     EXPECT_EQ(PlateQueryText(u"京", u"b", table, u"\n"), u"京B北京市（京）北京市");
     EXPECT_EQ(PlateQueryText(u"沪", u"A", table, u"\r\n"), NotFoundMessage);

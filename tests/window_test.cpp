@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "lookup/plate_query.h"
-#include "ui/rules/Settings.h"
 #include "ui/qt/Unit1.h"
+#include "ui/rules/Settings.h"
 
 namespace {
 

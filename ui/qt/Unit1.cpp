@@ -81,13 +81,13 @@ bool IsModified(const QKeyEvent& key) {
 
 varnolix::window::Key KeyOf(const QKeyEvent& key) {
     switch (key.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return varnolix::window::Key::Enter;
-    case Qt::Key_Escape:
-        return varnolix::window::Key::Escape;
-    default:
-        return varnolix::window::Key::Other;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return varnolix::window::Key::Enter;
+        case Qt::Key_Escape:
+            return varnolix::window::Key::Escape;
+        default:
+            return varnolix::window::Key::Other;
     }
 }
 
@@ -201,18 +201,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         }
         QPushButton* button = nullptr;
         switch (defaultButtons.Answer(KeyOf(key), IsModified(key), focus)) {
-        case KeyAnswer::PressFocusedButton:
-            button = focusedButton;
-            break;
-        case KeyAnswer::RunPlateQuery:
-            button = ui->Button3;
-            break;
-        case KeyAnswer::RunRegionQuery:
-            button = ui->Button4;
-            break;
-        case KeyAnswer::Usual:
-        case KeyAnswer::ControlKeeps:
-            break;
+            case KeyAnswer::PressFocusedButton:
+                button = focusedButton;
+                break;
+            case KeyAnswer::RunPlateQuery:
+                button = ui->Button3;
+                break;
+            case KeyAnswer::RunRegionQuery:
+                button = ui->Button4;
+                break;
+            case KeyAnswer::Usual:
+            case KeyAnswer::ControlKeeps:
+                break;
         }
         // A default button on the page that is not showing answers nothing.
         if (button != nullptr && button->isVisible() && button->isEnabled()) {
@@ -255,9 +255,8 @@ void TForm1::Button3Click() {
 
 void TForm1::Button4Click() {
     const QString region = ui->Edit2->text();
-    ShowQuery(*ui->Memo_Data, *ui->Memo_show, [&](varnolix::Lines lines) {
-        return varnolix::window::RegionQueryText(ViewOf(region), lines, u"\n");
-    });
+    ShowQuery(*ui->Memo_Data, *ui->Memo_show,
+              [&](varnolix::Lines lines) { return varnolix::window::RegionQueryText(ViewOf(region), lines, u"\n"); });
 }
 
 void TForm1::Edit1Change() {

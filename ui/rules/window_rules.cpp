@@ -96,12 +96,12 @@ KeyAnswer DefaultButtons::Answer(Key key, bool modified, Focus focus) const noex
         return KeyAnswer::PressFocusedButton;
     }
     switch (ForEnter(focus)) {
-    case QueryRow::Plate:
-        return KeyAnswer::RunPlateQuery;
-    case QueryRow::Region:
-        return KeyAnswer::RunRegionQuery;
-    case QueryRow::None:
-        break;
+        case QueryRow::Plate:
+            return KeyAnswer::RunPlateQuery;
+        case QueryRow::Region:
+            return KeyAnswer::RunRegionQuery;
+        case QueryRow::None:
+            break;
     }
     return KeyAnswer::ControlKeeps;
 }

@@ -1,0 +1,552 @@
+// Drives the real Win32 window in this process: a fresh window for every
+// test, controls found by their ids, keys and mouse clicks sent as input
+// through the system (SendInput) and read by the window's own message loop.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lookup/plate_query.h"
+#include "ui/rules/Settings.h"
+#include "ui/rules/window_rules.h"
+#include "ui/win32/Unit1.h"
+#include "ui/win32/resource.h"
+
+namespace {
+
+namespace rules = varnolix::window;
+
+std::u16string TextOf(HWND control) {
+    const int length = GetWindowTextLengthW(control);
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    const int copied = GetWindowTextW(control, reinterpret_cast<wchar_t*>(text.data()), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    return text;
+}
+
+std::string Utf8(std::u16string_view text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(text.data()),
+                                         static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()),
+                        out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+RECT ClientRectOf(HWND control) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void SendKey(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+// Presses `key` with the modifiers held.
+void PressKey(WORD key, std::initializer_list<WORD> modifiers = {}) {
+    for (const WORD modifier : modifiers) {
+        SendKey(modifier, false);
+    }
+    SendKey(key, false);
+    SendKey(key, true);
+    for (const WORD modifier : modifiers) {
+        SendKey(modifier, true);
+    }
+}
+
+// Types text as an input method delivers it, unit by unit.
+void TypeText(std::u16string_view text) {
+    std::vector<INPUT> inputs;
+    for (const char16_t unit : text) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wScan = unit;
+        input.ki.dwFlags = KEYEVENTF_UNICODE;
+        inputs.push_back(input);
+        input.ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void ClickAt(HWND control, int clicks = 1) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    const int x = (rect.left + rect.right) / 2;
+    const int y = (rect.top + rect.bottom) / 2;
+    SetCursorPos(x, y);
+    std::vector<INPUT> inputs;
+    for (int i = 0; i < clicks; ++i) {
+        for (const DWORD flag : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+            INPUT input{};
+            input.type = INPUT_MOUSE;
+            input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+            input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+            input.mi.dwFlags = flag | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+            inputs.push_back(input);
+        }
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void PutOnClipboard(HWND owner, std::u16string_view text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    auto* units = static_cast<char16_t*>(GlobalLock(memory));
+    std::copy(text.begin(), text.end(), units);
+    units[text.size()] = u'\0';
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+class Win32Window : public ::testing::Test {
+protected:
+    std::unique_ptr<TForm1> form;
+
+    void SetUp() override {
+        form = std::make_unique<TForm1>();
+        ASSERT_NE(form->Handle(), nullptr);
+        form->Show();
+        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form->Handle() && GetFocus() != nullptr; }));
+    }
+    void TearDown() override {
+        form.reset();
+        Pump(std::chrono::milliseconds(20));
+    }
+
+    [[nodiscard]] HWND Item(int id) const { return GetDlgItem(form->Handle(), id); }
+    [[nodiscard]] std::u16string Text(int id) const { return TextOf(Item(id)); }
+    [[nodiscard]] std::u16string Shown() const { return Text(IDC_MEMO_SHOW); }
+
+    // Runs the window's message loop for `period`.
+    void Pump(std::chrono::milliseconds period) {
+        const auto end = std::chrono::steady_clock::now() + period;
+        while (std::chrono::steady_clock::now() < end) {
+            DispatchWaiting();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+    // Runs the window's message loop until `done` holds, for at most five
+    // seconds; returns whether it came to hold.
+    bool PumpUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            DispatchWaiting();
+            if (done()) {
+                return true;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+        return done();
+    }
+    void DispatchWaiting() {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            if (message.message == WM_QUIT) {
+                continue;
+            }
+            if (!form || !form->PreTranslateMessage(message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+    }
+    // Lets input sent so far arrive and be handled.
+    void Settle() { Pump(std::chrono::milliseconds(150)); }
+
+    void FocusOn(int id) {
+        SendMessageW(form->Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE);
+        Settle();
+    }
+    // Replaces an input's text the way a user does: select all, type over.
+    void TypeInto(int id, std::u16string_view text) {
+        ClickAt(Item(id));
+        Settle();
+        PressKey('A', {VK_CONTROL});
+        PressKey(VK_DELETE);
+        TypeText(text);
+        Settle();
+    }
+    [[nodiscard]] std::u16string PlateAnswer() const {
+        return rules::PlateQueryText(Text(IDC_COMBOBOX1), Text(IDC_EDIT1), varnolix::PlateTable, u"\r\n");
+    }
+    [[nodiscard]] std::u16string RegionAnswer() const {
+        return rules::RegionQueryText(Text(IDC_EDIT2), varnolix::PlateTable, u"\r\n");
+    }
+    [[nodiscard]] bool Closed() const { return form->Handle() == nullptr; }
+};
+
+TEST_F(Win32Window, ClientAreaIsFixedAndEveryControlStandsWhereTheTableSays) {
+    RECT client{};
+    GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(client.right, TForm1::ClientWidth);
+    EXPECT_EQ(client.bottom, TForm1::ClientHeight);
+    const auto style = static_cast<DWORD>(GetWindowLongW(form->Handle(), GWL_STYLE));
+    EXPECT_EQ(style & WS_THICKFRAME, 0U);
+    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0U);
+    EXPECT_NE(style & WS_MINIMIZEBOX, 0U);
+    EXPECT_NE(style & WS_SYSMENU, 0U);
+
+    std::size_t count = 0;
+    const ControlRect* table = TForm1::Layout(count);
+    ASSERT_EQ(count, 17U);
+    for (std::size_t i = 0; i < count; ++i) {
+        const ControlRect& expected = table[i];
+        const RECT rect = ClientRectOf(Item(expected.id));
+        SCOPED_TRACE(expected.id);
+        if (expected.id == IDC_LABEL1) {
+            continue;  // centred on its place below
+        }
+        EXPECT_EQ(rect.left, expected.left);
+        EXPECT_EQ(rect.top, expected.top);
+        EXPECT_EQ(rect.bottom - rect.top, expected.height);
+        if (expected.id == IDC_LABEL3) {
+            EXPECT_GE(rect.right - rect.left, expected.width);  // never cuts its text
+        } else {
+            EXPECT_EQ(rect.right - rect.left, expected.width);
+        }
+    }
+    // A few by their design figures, not through the table.
+    const RECT exit = ClientRectOf(Item(IDC_BUTTON1));
+    EXPECT_EQ(exit.left, 415);
+    EXPECT_EQ(exit.top, 295);
+    const RECT results = ClientRectOf(Item(IDC_MEMO_SHOW));
+    EXPECT_EQ(results.right - results.left, 494);
+    EXPECT_EQ(results.bottom - results.top, 119);
+    const RECT label = ClientRectOf(Item(IDC_LABEL1));
+    EXPECT_LE(std::abs((label.left + label.right) / 2 - (4 + 192 + 49)), 1);
+}
+
+TEST_F(Win32Window, FontsAreSongAtTheirSizes) {
+    const struct {
+        int id;
+        LONG height;
+    } cases[] = {{IDC_BUTTON1, -13},   {IDC_LABEL2, -19},    {IDC_LABEL3, -19},
+                 {IDC_COMBOBOX1, -19}, {IDC_EDIT1, -19},     {IDC_EDIT2, -19},
+                 {IDC_MEMO_SHOW, -16}, {IDC_GROUPBOX1, -13}, {IDC_PAGECONTROL1, -13}};
+    for (const auto& c : cases) {
+        auto* font = reinterpret_cast<HFONT>(SendMessageW(Item(c.id), WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr) << c.id;
+        LOGFONTW logfont{};
+        GetObjectW(font, sizeof(logfont), &logfont);
+        EXPECT_EQ(logfont.lfHeight, c.height) << c.id;
+        EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(logfont.lfFaceName)), u"宋体") << c.id;
+    }
+}
+
+TEST_F(Win32Window, TextsAfterCreation) {
+    EXPECT_EQ(TextOf(form->Handle()), u"Varnolix1.01.20180115");
+    EXPECT_EQ(SoftId, u"Varnolix");
+    EXPECT_EQ(SoftTitle, u"Varnolix");
+    const struct {
+        int id;
+        std::u16string_view text;
+    } cases[] = {
+        {IDC_BUTTON1, u"退出"},
+        {IDC_BUTTON2, u"软件更新"},
+        {IDC_BUTTON3, u"查询"},
+        {IDC_BUTTON4, u"查询"},
+        {IDC_EDIT_SOFTVER, u"1.01.20180115"},
+        {IDC_COMBOBOX1, u"京"},
+        {IDC_EDIT1, u"A"},
+        {IDC_EDIT2, u"北京"},
+        {IDC_LABEL2, u"按车牌"},
+        {IDC_LABEL3, u"按其他                    如: 京A或北京"},
+        {IDC_GROUPBOX1, u"查询类型"},
+        {IDC_GROUPBOX2, u"查询结果"},
+        {IDC_MEMO_SHOW, u""},
+        {IDC_LABEL1, varnolix::settings::MakerAddress},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Text(c.id), c.text) << c.id;
+    }
+
+    wchar_t status[128] = {};
+    SendMessageW(Item(IDC_STATUSBAR1), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(status));
+    EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(status)), u"当前数据库版本:395 1.01.20180115");
+    EXPECT_EQ(SendMessageW(Item(IDC_STATUSBAR1), SB_GETPARTS, 0, 0), 1);
+
+    HWND pages = Item(IDC_PAGECONTROL1);
+    ASSERT_EQ(SendMessageW(pages, TCM_GETITEMCOUNT, 0, 0), 2);
+    for (const auto& [index, caption] : {std::pair{0, std::u16string_view(u"Varnolix")}, {1, u"关于"}}) {
+        wchar_t text[32] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 32;
+        SendMessageW(pages, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(text)), caption);
+    }
+    EXPECT_EQ(SendMessageW(pages, TCM_GETCURSEL, 0, 0), 0);
+
+    HWND province = Item(IDC_COMBOBOX1);
+    ASSERT_EQ(SendMessageW(province, CB_GETCOUNT, 0, 0), 31);
+    for (std::size_t i = 0; i < rules::ProvinceItems.size(); ++i) {
+        wchar_t item[8] = {};
+        SendMessageW(province, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(item)), rules::ProvinceItems[i]);
+    }
+    EXPECT_EQ(SendMessageW(province, CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(Win32Window, HiddenHoldersKeepTheTableAndVersionAndNeverShow) {
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_MEMO_DATA)));
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_EDIT_SOFTVER)));
+    EXPECT_EQ(SendMessageW(Item(IDC_MEMO_DATA), EM_GETLINECOUNT, 0, 0), 395);
+    EXPECT_EQ(Text(IDC_MEMO_DATA), rules::TableText(u"\r\n"));
+    // Tab all the way round never lands on them.
+    for (int i = 0; i < 12; ++i) {
+        PressKey(VK_TAB);
+        Settle();
+        EXPECT_NE(GetFocus(), Item(IDC_MEMO_DATA));
+        EXPECT_NE(GetFocus(), Item(IDC_EDIT_SOFTVER));
+    }
+}
+
+TEST_F(Win32Window, FocusStartsOnExitAndTabVisitsTheControlsInOrder) {
+    EXPECT_EQ(GetFocus(), Item(IDC_BUTTON1));
+    const int order[] = {IDC_BUTTON2, IDC_PAGECONTROL1, IDC_COMBOBOX1, IDC_BUTTON3, IDC_EDIT1,
+                         IDC_EDIT2,   IDC_BUTTON4,      IDC_MEMO_SHOW, IDC_BUTTON1};
+    for (const int id : order) {
+        PressKey(VK_TAB);
+        Settle();
+        HWND focus = GetFocus();
+        if (GetParent(focus) == Item(IDC_COMBOBOX1)) {
+            focus = Item(IDC_COMBOBOX1);
+        }
+        EXPECT_EQ(GetDlgCtrlID(focus), id);
+        if (id == IDC_EDIT2) {
+            // Tab selects an input's whole text, so typing replaces it.
+            DWORD start = 0;
+            DWORD end = 0;
+            SendMessageW(Item(IDC_EDIT2), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            EXPECT_EQ(start, 0U);
+            EXPECT_EQ(end, 2U);
+        }
+    }
+    PressKey(VK_TAB, {VK_SHIFT});
+    Settle();
+    EXPECT_EQ(GetFocus(), Item(IDC_MEMO_SHOW));
+}
+
+TEST_F(Win32Window, EnterOrSpaceAtStartEndsTheProgram) {
+    for (const WORD key : {static_cast<WORD>(VK_RETURN), static_cast<WORD>(VK_SPACE)}) {
+        if (Closed()) {
+            SetUp();
+        }
+        PressKey(key);
+        EXPECT_TRUE(PumpUntil([&] { return Closed(); })) << key;
+    }
+}
+
+TEST_F(Win32Window, CloseBoxAndAltF4EndTheProgramButEscapeDoesNot) {
+    FocusOn(IDC_MEMO_SHOW);
+    PressKey(VK_ESCAPE);
+    FocusOn(IDC_EDIT1);
+    PressKey(VK_ESCAPE);
+    Settle();
+    EXPECT_FALSE(Closed());
+    PostMessageW(form->Handle(), WM_CLOSE, 0, 0);  // what the result list asks on Escape
+    Settle();
+    EXPECT_FALSE(Closed());
+    PressKey(VK_F4, {VK_MENU});
+    EXPECT_TRUE(PumpUntil([&] { return Closed(); }));
+    SetUp();
+    SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(Closed());
+}
+
+TEST_F(Win32Window, ExitButtonClickEndsTheProgram) {
+    ClickAt(Item(IDC_BUTTON1));
+    EXPECT_TRUE(PumpUntil([&] { return Closed(); }));
+}
+
+TEST_F(Win32Window, EnterRunsTheFlaggedQuery) {
+    // Nothing typed: Enter in an input runs nothing.
+    FocusOn(IDC_EDIT1);
+    PressKey(VK_RETURN);
+    Settle();
+    EXPECT_EQ(Shown(), u"");
+
+    TypeInto(IDC_EDIT1, u"b");
+    EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), MAKELONG(IDC_BUTTON3, DC_HASDEFID));
+    FocusOn(IDC_EDIT2);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !Shown().empty(); }));
+    EXPECT_EQ(Shown(), u"京B北京市（京）北京市");
+
+    // Both flagged: the row holding the focus decides.
+    TypeInto(IDC_EDIT2, u"沧州");
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return Shown() == RegionAnswer(); }));
+    EXPECT_EQ(Shown(), u"冀J河北省（冀）沧州市\r\n冀S河北省（冀）沧州市");
+    FocusOn(IDC_COMBOBOX1);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return Shown() == PlateAnswer(); }));
+
+    // Shift, Ctrl or Alt with Enter press nothing; Escape neither.
+    SetWindowTextW(Item(IDC_MEMO_SHOW), L"");
+    FocusOn(IDC_EDIT2);
+    PressKey(VK_RETURN, {VK_SHIFT});
+    PressKey(VK_RETURN, {VK_CONTROL});
+    PressKey(VK_ESCAPE);
+    Settle();
+    EXPECT_EQ(Shown(), u"");
+}
+
+TEST_F(Win32Window, TypingInThePlaceInputAloneFlagsTheRegionQuery) {
+    TypeInto(IDC_EDIT2, u"广州");
+    EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), MAKELONG(IDC_BUTTON4, DC_HASDEFID));
+    FocusOn(IDC_COMBOBOX1);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !Shown().empty(); }));
+    EXPECT_EQ(Shown(), u"粤A广东省（粤）广州市");
+}
+
+TEST_F(Win32Window, EnterInTheResultListIsALineBreakAndAFocusedButtonAnswersItself) {
+    TypeInto(IDC_EDIT1, u"c");
+    FocusOn(IDC_MEMO_SHOW);
+    TypeText(u"x");
+    PressKey(VK_RETURN);
+    TypeText(u"y");
+    Settle();
+    EXPECT_EQ(Shown(), u"x\r\ny");
+    FocusOn(IDC_BUTTON4);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return Shown() == RegionAnswer(); }));
+}
+
+TEST_F(Win32Window, DoubleClickEmptiesAndFlags) {
+    ClickAt(Item(IDC_EDIT1), 2);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_EDIT1).empty(); }));
+    EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), MAKELONG(IDC_BUTTON3, DC_HASDEFID));
+    // Emptied, the plate query lists every line that holds the abbreviation.
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !Shown().empty(); }));
+    EXPECT_EQ(Shown(), PlateAnswer());
+    const std::u16string shown = Shown();
+    const std::vector<std::u16string_view> lines = rules::SplitLines(shown);
+    EXPECT_GT(lines.size(), 1U);
+    for (const std::u16string_view line : lines) {
+        EXPECT_NE(line.find(u"京"), std::u16string_view::npos);
+    }
+
+    ClickAt(Item(IDC_EDIT2), 2);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_EDIT2).empty(); }));
+    EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), MAKELONG(IDC_BUTTON4, DC_HASDEFID));
+    // A double click in an input that is empty already still flags it.
+    ClickAt(Item(IDC_EDIT1), 2);
+    Settle();
+    EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), MAKELONG(IDC_BUTTON3, DC_HASDEFID));
+}
+
+TEST_F(Win32Window, AboutPageShowsTheMakerAndHidesTheQueries) {
+    HWND pages = Item(IDC_PAGECONTROL1);
+    RECT tab{};
+    SendMessageW(pages, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
+    MapWindowPoints(pages, HWND_DESKTOP, reinterpret_cast<POINT*>(&tab), 2);
+    SetCursorPos((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, clicks, sizeof(INPUT));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(Item(IDC_LABEL1)) != FALSE; }));
+    EXPECT_EQ(Text(IDC_LABEL1), varnolix::settings::MakerAddress);
+    for (const int id : {IDC_COMBOBOX1, IDC_EDIT1, IDC_EDIT2, IDC_BUTTON3, IDC_BUTTON4, IDC_MEMO_SHOW}) {
+        EXPECT_FALSE(IsWindowVisible(Item(id))) << id;
+    }
+    // A query button on the hidden page answers no Enter.
+    TypeInto(IDC_EDIT1, u"d");  // hidden: nothing arrives
+    SendMessageW(Item(IDC_EDIT1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"D"));
+    FocusOn(IDC_PAGECONTROL1);
+    PressKey(VK_RETURN);
+    Settle();
+    EXPECT_EQ(Shown(), u"");
+    EXPECT_FALSE(Closed());
+}
+
+TEST_F(Win32Window, EveryProvinceAndLetterThroughTheControlsReachesTheWholeTable) {
+    std::set<std::u16string> reached;
+    HWND province = Item(IDC_COMBOBOX1);
+    for (std::size_t p = 0; p < rules::ProvinceItems.size(); ++p) {
+        SendMessageW(province, CB_SETCURSEL, p, 0);
+        for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+            const wchar_t text[2] = {static_cast<wchar_t>(letter), L'\0'};
+            SendMessageW(Item(IDC_EDIT1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+            SendMessageW(Item(IDC_BUTTON3), BM_CLICK, 0, 0);
+            const std::u16string shown = Shown();
+            ASSERT_EQ(shown, PlateAnswer()) << p << ' ' << static_cast<char>(letter);
+            for (const std::u16string_view line : rules::SplitLines(shown)) {
+                if (line != varnolix::NotFoundMessage) {
+                    reached.emplace(line);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(reached.size(), varnolix::PlateTableSize);
+}
+
+TEST_F(Win32Window, HostilePastesGetTheLibrarysAnswer) {
+    std::u16string megabyte;
+    while (megabyte.size() < (1U << 20)) {
+        megabyte += u"北京市地区a（）";
+    }
+    const std::u16string texts[] = {
+        megabyte,
+        std::u16string(1, static_cast<char16_t>(0xD800)) + u"京" + static_cast<char16_t>(0xDFFF),
+        u"京\x01\t\x1b\x7f",
+        u"\u200F京\u202EA\u200E",
+        u"京🚗A👨‍👩‍👧",
+        u"京\u0301A\u0308\u20DD",
+    };
+    for (const std::u16string& text : texts) {
+        for (const int input : {IDC_EDIT2, IDC_EDIT1, IDC_COMBOBOX1}) {
+            PutOnClipboard(form->Handle(), text);
+            ClickAt(Item(input));
+            Settle();
+            PressKey('A', {VK_CONTROL});
+            PressKey('V', {VK_CONTROL});
+            Settle();
+            // The input holds a prefix of what was pasted, at most its limit.
+            const std::u16string held = Text(input);
+            EXPECT_LE(held.size(), 32767U);
+            EXPECT_EQ(text.compare(0, held.size(), held), 0) << Utf8(held.substr(0, 20));
+            SendMessageW(Item(IDC_BUTTON3), BM_CLICK, 0, 0);
+            EXPECT_EQ(Shown(), PlateAnswer());
+            SendMessageW(Item(IDC_BUTTON4), BM_CLICK, 0, 0);
+            EXPECT_EQ(Shown(), RegionAnswer());
+        }
+    }
+    EXPECT_FALSE(Closed());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                  ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,571 @@
+#include "ui/win32/Unit1.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "ui/rules/Settings.h"
+#include "ui/rules/window_rules.h"
+#include "ui/win32/resource.h"
+
+std::u16string SoftId;
+std::u16string SoftTitle;
+
+namespace {
+
+namespace rules = varnolix::window;
+
+const wchar_t* Wide(const std::u16string& text) noexcept {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+// Where the pages' controls stand: the page control's page area begins 4
+// pixels in from its left edge and 28 down, below the row of page buttons.
+constexpr int PageLeft = 4;
+constexpr int PageTop = 28;
+constexpr int GroupBox2Top = PageTop + 121;
+
+// Every control at 96 dots per inch in client pixels, in creation order.
+constexpr std::array<ControlRect, 17> Controls = {{
+    {IDC_STATUSBAR1, 0, 328, 506, 19},
+    {IDC_BUTTON1, 415, 295, 75, 25},
+    {IDC_EDIT_SOFTVER, 16, 303, 121, 21},
+    {IDC_BUTTON2, 325, 295, 75, 25},
+    {IDC_PAGECONTROL1, 0, 0, 506, 289},
+    {IDC_GROUPBOX1, PageLeft + 0, PageTop + 0, 498, 121},
+    {IDC_LABEL2, PageLeft + 32, PageTop + 35, 57, 19},
+    {IDC_LABEL3, PageLeft + 32, PageTop + 68, 382, 19},
+    {IDC_COMBOBOX1, PageLeft + 103, PageTop + 32, 58, 27},
+    {IDC_BUTTON3, PageLeft + 207, PageTop + 33, 75, 25},
+    {IDC_EDIT1, PageLeft + 162, PageTop + 32, 39, 27},
+    {IDC_EDIT2, PageLeft + 103, PageTop + 65, 98, 27},
+    {IDC_BUTTON4, PageLeft + 207, PageTop + 65, 75, 25},
+    {IDC_GROUPBOX2, PageLeft + 0, GroupBox2Top, 498, 136},
+    {IDC_MEMO_SHOW, PageLeft + 2, GroupBox2Top + 15, 494, 119},
+    {IDC_LABEL1, PageLeft + 192, PageTop + 152, 98, 13},
+    {IDC_MEMO_DATA, 56, 528, 393, 89},
+}};
+
+// The controls of each page; the page control shows one set at a time.
+constexpr std::array<int, 10> QueryPage = {IDC_GROUPBOX1, IDC_LABEL2, IDC_LABEL3,  IDC_COMBOBOX1, IDC_BUTTON3,
+                                           IDC_EDIT1,     IDC_EDIT2,  IDC_BUTTON4, IDC_GROUPBOX2, IDC_MEMO_SHOW};
+constexpr std::array<int, 1> AboutPage = {IDC_LABEL1};
+
+// The order Tab visits the controls in; hidden ones are passed over.
+constexpr std::array<int, 9> TabOrder = {IDC_BUTTON1, IDC_BUTTON2, IDC_PAGECONTROL1, IDC_COMBOBOX1, IDC_BUTTON3,
+                                         IDC_EDIT1,   IDC_EDIT2,   IDC_BUTTON4,      IDC_MEMO_SHOW};
+
+// Controls drawn in the query rows' larger face.
+constexpr std::array<int, 5> RowFontControls = {IDC_LABEL2, IDC_LABEL3, IDC_COMBOBOX1, IDC_EDIT1, IDC_EDIT2};
+
+// The look "Tablet Light": one light surface under the pages, the group
+// boxes and the labels.
+constexpr COLORREF Surface = RGB(0xf0, 0xf0, 0xf0);
+
+// The longest text an input holds, as the Qt window's inputs do.
+constexpr WPARAM InputLimit = 32767;
+
+// The window's face, 宋体, at `pixels` high on a screen of `dpi`.
+HFONT SongFont(int pixels, UINT dpi) {
+    return CreateFontW(-MulDiv(pixels, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI), 0, 0, 0, FW_NORMAL, FALSE,
+                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, L"宋体");
+}
+
+int Scaled(int pixels, UINT dpi) {
+    return MulDiv(pixels, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+}
+
+bool IsPushButton(HWND control) {
+    wchar_t name[16] = {};
+    GetClassNameW(control, name, 16);
+    if (lstrcmpiW(name, WC_BUTTONW) != 0) {
+        return false;
+    }
+    const auto kind = static_cast<LONG>(GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK);
+    return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
+}
+
+bool Modified() {
+    return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+}
+
+UINT DpiOf(HWND hwnd) {
+    const UINT dpi = GetDpiForWindow(hwnd);
+    return dpi == 0 ? USER_DEFAULT_SCREEN_DPI : dpi;
+}
+
+}  // namespace
+
+TForm1::TForm1(HWND owner) {
+    CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FORM1), owner, &TForm1::DialogProc,
+                       reinterpret_cast<LPARAM>(this));
+}
+
+TForm1::~TForm1() {
+    if (hwnd_ != nullptr) {
+        DestroyWindow(hwnd_);
+    }
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(windowFont_), static_cast<HGDIOBJ>(rowFont_),
+                           static_cast<HGDIOBJ>(resultFont_), static_cast<HGDIOBJ>(surface_)}) {
+        if (object != nullptr) {
+            DeleteObject(object);
+        }
+    }
+}
+
+void TForm1::Show() const {
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    SetForegroundWindow(hwnd_);
+}
+
+const ControlRect* TForm1::Layout(std::size_t& count) noexcept {
+    count = Controls.size();
+    return Controls.data();
+}
+
+int TForm1::Run() {
+    MSG message{};
+    while (hwnd_ != nullptr) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            break;
+        }
+        if (!PreTranslateMessage(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return 0;
+}
+
+bool TForm1::PreTranslateMessage(MSG& message) {
+    if (hwnd_ == nullptr || (message.hwnd != hwnd_ && IsChild(hwnd_, message.hwnd) == FALSE)) {
+        return false;
+    }
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_MENU) >= 0) {
+        // A dropped-down province list keeps Tab to itself.
+        if (SendMessageW(Item(IDC_COMBOBOX1), CB_GETDROPPEDSTATE, 0, 0) != FALSE) {
+            SendMessageW(Item(IDC_COMBOBOX1), CB_SHOWDROPDOWN, FALSE, 0);
+        }
+        MoveFocus(GetKeyState(VK_SHIFT) < 0);
+        return true;
+    }
+    if (message.message == WM_KEYDOWN && (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE)) {
+        // An open province list takes Enter and Escape to close itself.
+        if (SendMessageW(Item(IDC_COMBOBOX1), CB_GETDROPPEDSTATE, 0, 0) != FALSE) {
+            return false;
+        }
+        const rules::Key key = message.wParam == VK_RETURN ? rules::Key::Enter : rules::Key::Escape;
+        int button = 0;
+        switch (defaultButtons_.Answer(key, Modified(), FocusAt(GetFocus()))) {
+            case rules::KeyAnswer::PressFocusedButton:
+                button = GetDlgCtrlID(GetFocus());
+                break;
+            case rules::KeyAnswer::RunPlateQuery:
+                button = IDC_BUTTON3;
+                break;
+            case rules::KeyAnswer::RunRegionQuery:
+                button = IDC_BUTTON4;
+                break;
+            case rules::KeyAnswer::Usual:
+            case rules::KeyAnswer::ControlKeeps:
+                break;
+        }
+        // A query button on the page that is not showing answers nothing.
+        if (button == 0 || IsWindowVisible(Item(button)) == FALSE) {
+            return false;
+        }
+        if (button == GetDlgCtrlID(GetFocus())) {
+            SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetFocus()));
+            return true;
+        }
+        // The dialog presses its default button.
+        SendMessageW(hwnd_, DM_SETDEFID, static_cast<WPARAM>(button), 0);
+        IsDialogMessageW(hwnd_, &message);
+        return true;
+    }
+    return IsDialogMessageW(hwnd_, &message) != FALSE;
+}
+
+INT_PTR CALLBACK TForm1::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        auto* form = reinterpret_cast<TForm1*>(lParam);
+        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+        form->hwnd_ = hwnd;
+    }
+    auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    if (form == nullptr) {
+        return FALSE;
+    }
+    const INT_PTR result = form->OnMessage(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        form->hwnd_ = nullptr;
+        SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+    }
+    return result;
+}
+
+INT_PTR TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            FormCreate();
+            return FALSE;  // the focus is set: on 退出
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            const int code = HIWORD(wParam);
+            if (code == BN_CLICKED) {
+                switch (id) {
+                    case IDC_BUTTON1:
+                        Button1Click();
+                        return TRUE;
+                    case IDC_BUTTON2:
+                        Button2Click();
+                        return TRUE;
+                    case IDC_BUTTON3:
+                        Button3Click();
+                        return TRUE;
+                    case IDC_BUTTON4:
+                        Button4Click();
+                        return TRUE;
+                    default:
+                        return TRUE;  // IDOK and IDCANCEL from the dialog keys: nothing
+                }
+            }
+            if (code == EN_CHANGE && id == IDC_EDIT1) {
+                Edit1Change();
+            } else if (code == EN_CHANGE && id == IDC_EDIT2) {
+                Edit2Change();
+            }
+            return TRUE;
+        }
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->idFrom == IDC_PAGECONTROL1 && header->code == TCN_SELCHANGE) {
+                ShowPage(static_cast<int>(SendMessageW(Item(IDC_PAGECONTROL1), TCM_GETCURSEL, 0, 0)));
+            }
+            return TRUE;
+        }
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            auto* dc = reinterpret_cast<HDC>(wParam);
+            SetBkColor(dc, Surface);
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            return reinterpret_cast<INT_PTR>(surface_);
+        }
+        case WM_SYSCOMMAND:
+            // The close box and Alt+F4 end the program; nothing else does but 退出.
+            if ((wParam & 0xFFF0U) == SC_CLOSE) {
+                DestroyWindow(hwnd_);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_CLOSE:
+            // Escape in the result list asks to close the window; it is inert.
+            return TRUE;
+        case WM_DPICHANGED: {
+            Place(HIWORD(wParam));
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            return TRUE;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+void TForm1::FormCreate() {
+    surface_ = CreateSolidBrush(Surface);
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VARNOLIX),
+                                                     IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED)));
+    SendMessageW(
+        hwnd_, WM_SETICON, ICON_SMALL,
+        reinterpret_cast<LPARAM>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VARNOLIX), IMAGE_ICON,
+                                            GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED)));
+
+    // What the template cannot hold: the page buttons, the province list,
+    // the status bar's one panel, the table, the maker's address.
+    HWND pages = Item(IDC_PAGECONTROL1);
+    wchar_t about[16] = {};
+    LoadStringW(GetModuleHandleW(nullptr), IDS_TABSHEET2, about, 16);
+    TCITEMW page{};
+    page.mask = TCIF_TEXT;
+    page.pszText = const_cast<wchar_t*>(L"");
+    SendMessageW(pages, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&page));
+    page.pszText = about;
+    SendMessageW(pages, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&page));
+    SetWindowSubclass(pages, &TForm1::PageControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
+
+    HWND province = Item(IDC_COMBOBOX1);
+    for (const std::u16string_view item : rules::ProvinceItems) {
+        const std::u16string text(item);
+        SendMessageW(province, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text)));
+    }
+    SendMessageW(province, CB_SETCURSEL, 0, 0);
+    SendMessageW(province, CB_LIMITTEXT, InputLimit, 0);
+    for (const int input : {IDC_EDIT1, IDC_EDIT2}) {
+        SendMessageW(Item(input), EM_SETLIMITTEXT, InputLimit, 0);
+        SetWindowSubclass(Item(input), &TForm1::InputProc, static_cast<UINT_PTR>(input),
+                          reinterpret_cast<DWORD_PTR>(this));
+    }
+    SendMessageW(Item(IDC_MEMO_SHOW), EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(Item(IDC_MEMO_DATA), EM_SETLIMITTEXT, 0, 0);
+    SetText(IDC_MEMO_DATA, rules::TableText(u"\r\n"));
+    SetText(IDC_LABEL1, varnolix::settings::MakerAddress);
+    int panel = -1;
+    SendMessageW(Item(IDC_STATUSBAR1), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panel));
+
+    Place(DpiOf(hwnd_));
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame{};
+    GetWindowRect(hwnd_, &frame);
+    SetWindowPos(hwnd_, nullptr, work.left + ((work.right - work.left) - (frame.right - frame.left)) / 2,
+                 work.top + ((work.bottom - work.top) - (frame.bottom - frame.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowPage(0);
+
+    SoftId = rules::SoftIdValue;
+    SoftTitle = rules::SoftTitleValue;
+    const std::u16string version = TextOf(IDC_EDIT_SOFTVER);
+    SetWindowTextW(hwnd_, Wide(rules::WindowCaption(SoftTitle, version)));
+    page.pszText = const_cast<wchar_t*>(Wide(SoftTitle));
+    SendMessageW(pages, TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&page));
+    const auto lines = static_cast<std::size_t>(SendMessageW(Item(IDC_MEMO_DATA), EM_GETLINECOUNT, 0, 0));
+    const std::u16string status = rules::StatusText(lines, version);
+    SendMessageW(Item(IDC_STATUSBAR1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(status)));
+
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_BUTTON1)), TRUE);
+}
+
+// Places every control from the pixel table and sizes the client area, all
+// scaled to `dpi`, with faces of the same scale.
+void TForm1::Place(UINT dpi) {
+    for (HFONT* font : {&windowFont_, &rowFont_, &resultFont_}) {
+        if (*font != nullptr) {
+            DeleteObject(*font);
+        }
+    }
+    windowFont_ = SongFont(13, dpi);
+    rowFont_ = SongFont(19, dpi);
+    resultFont_ = SongFont(16, dpi);
+    for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(child);
+        HFONT font = windowFont_;
+        if (std::find(RowFontControls.begin(), RowFontControls.end(), id) != RowFontControls.end()) {
+            font = rowFont_;
+        } else if (id == IDC_MEMO_SHOW) {
+            font = resultFont_;
+        }
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+
+    for (const ControlRect& rect : Controls) {
+        int left = Scaled(rect.left, dpi);
+        int width = Scaled(rect.width, dpi);
+        const int height = Scaled(rect.height, dpi);
+        const int client = Scaled(ClientWidth, dpi);
+        if (rect.id == IDC_LABEL1) {
+            // The address has no spaces to wrap at: grow the label about its
+            // centre until it holds the address on one line.
+            const int wanted = std::min(std::max(width, TextWidth(IDC_LABEL1, windowFont_)), client);
+            left = std::clamp(left + width / 2 - wanted / 2, 0, client - wanted);
+            width = wanted;
+        } else if (rect.id == IDC_LABEL3) {
+            // The example text stands right of the place query button; where
+            // the face's spaces are wider than 宋体's, the label grows to the
+            // right so none of it is cut.
+            width = std::min(std::max(width, TextWidth(IDC_LABEL3, rowFont_)), client - Scaled(PageLeft, dpi) - left);
+        }
+        SetWindowPos(Item(rect.id), nullptr, left, Scaled(rect.top, dpi), width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // A drop-down combo box is as high as its edit field, whose height each
+    // implementation pads in its own way: try field heights until the whole
+    // box is as high as the table says.
+    HWND province = Item(IDC_COMBOBOX1);
+    const int wantedHeight = Scaled(27, dpi);
+    for (int field = wantedHeight; field > wantedHeight / 2; --field) {
+        SendMessageW(province, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        RECT box{};
+        GetWindowRect(province, &box);
+        if (box.bottom - box.top <= wantedHeight) {
+            break;
+        }
+    }
+
+    const auto style = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE));
+    RECT frame = {0, 0, Scaled(ClientWidth, dpi), Scaled(ClientHeight, dpi)};
+    AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TForm1::ShowPage(int page) {
+    for (const int id : QueryPage) {
+        ShowWindow(Item(id), page == 0 ? SW_SHOWNA : SW_HIDE);
+    }
+    for (const int id : AboutPage) {
+        ShowWindow(Item(id), page == 1 ? SW_SHOWNA : SW_HIDE);
+    }
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TForm1::MoveFocus(bool backwards) {
+    HWND focus = GetFocus();
+    // The province field's edit is part of the province field.
+    if (focus != nullptr && GetParent(focus) == Item(IDC_COMBOBOX1)) {
+        focus = Item(IDC_COMBOBOX1);
+    }
+    const auto count = static_cast<int>(TabOrder.size());
+    int at = static_cast<int>(std::find(TabOrder.begin(), TabOrder.end(), GetDlgCtrlID(focus)) - TabOrder.begin());
+    if (at == count) {
+        at = backwards ? 0 : count - 1;
+    }
+    for (int step = 1; step <= count; ++step) {
+        const int next = TabOrder[static_cast<std::size_t>((at + (backwards ? count - step : step)) % count)];
+        HWND control = Item(next);
+        if (IsWindowVisible(control) != FALSE && IsWindowEnabled(control) != FALSE) {
+            // As a dialog moves the focus: an input's text is selected whole.
+            SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+            return;
+        }
+    }
+}
+
+rules::Focus TForm1::FocusAt(HWND focus) const {
+    if (focus == nullptr) {
+        return rules::Focus::Elsewhere;
+    }
+    if (GetParent(focus) == Item(IDC_COMBOBOX1)) {
+        return rules::Focus::PlateRow;
+    }
+    switch (GetDlgCtrlID(focus)) {
+        case IDC_COMBOBOX1:
+        case IDC_EDIT1:
+            return rules::Focus::PlateRow;
+        case IDC_EDIT2:
+            return rules::Focus::RegionRow;
+        case IDC_MEMO_SHOW:
+            return rules::Focus::ResultList;
+        default:
+            return IsPushButton(focus) ? rules::Focus::PushButton : rules::Focus::Elsewhere;
+    }
+}
+
+int TForm1::TextWidth(int id, HFONT font) const {
+    HWND control = Item(id);
+    HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, font);
+    const std::u16string text = TextOf(id);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return static_cast<int>(extent.cx) + 2;
+}
+
+std::u16string TForm1::TextOf(int id) const {
+    HWND control = Item(id);
+    const int length = GetWindowTextLengthW(control);
+    std::u16string text(static_cast<std::size_t>(std::max(length, 0)) + 1, u'\0');
+    const int copied = GetWindowTextW(control, reinterpret_cast<wchar_t*>(text.data()), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    return text;
+}
+
+void TForm1::SetText(int id, std::u16string_view text) const {
+    const std::u16string copy(text);
+    SetWindowTextW(Item(id), Wide(copy));
+}
+
+void TForm1::ShowResult(const std::u16string& text) const {
+    SetWindowTextW(Item(IDC_MEMO_SHOW), Wide(text));
+}
+
+LRESULT CALLBACK TForm1::InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR form) {
+    if (message == WM_LBUTTONDBLCLK) {
+        auto* self = reinterpret_cast<TForm1*>(form);
+        if (id == IDC_EDIT1) {
+            self->Edit1DblClick();
+        } else {
+            self->Edit2DblClick();
+        }
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &TForm1::InputProc, id);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::PageControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR form) {
+    if (message == WM_ERASEBKGND) {
+        // The page area in the window's one light surface.
+        RECT area{};
+        GetClientRect(hwnd, &area);
+        FillRect(reinterpret_cast<HDC>(wParam), &area, reinterpret_cast<TForm1*>(form)->surface_);
+        return TRUE;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &TForm1::PageControlProc, id);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+void TForm1::Button1Click() {
+    DestroyWindow(hwnd_);
+}
+
+void TForm1::Button2Click() {
+    // Built from constants only; the shell opens it in the user's browser.
+    const std::u16string address = rules::UpdatePageAddress(SoftId, TextOf(IDC_EDIT_SOFTVER));
+    ShellExecuteW(hwnd_, nullptr, Wide(address), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TForm1::Button3Click() {
+    const std::u16string province = TextOf(IDC_COMBOBOX1);
+    const std::u16string letter = TextOf(IDC_EDIT1);
+    const std::u16string table = TextOf(IDC_MEMO_DATA);
+    ShowResult(rules::PlateQueryText(province, letter, rules::SplitLines(table), u"\r\n"));
+}
+
+void TForm1::Button4Click() {
+    const std::u16string region = TextOf(IDC_EDIT2);
+    const std::u16string table = TextOf(IDC_MEMO_DATA);
+    ShowResult(rules::RegionQueryText(region, rules::SplitLines(table), u"\r\n"));
+}
+
+void TForm1::Edit1Change() {
+    defaultButtons_.Changed(rules::Input::Letter);
+    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON3, 0);
+}
+
+void TForm1::Edit1DblClick() {
+    SetText(IDC_EDIT1, u"");
+    defaultButtons_.DoubleClicked(rules::Input::Letter);
+    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON3, 0);
+}
+
+void TForm1::Edit2Change() {
+    defaultButtons_.Changed(rules::Input::Place);
+    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON4, 0);
+}
+
+void TForm1::Edit2DblClick() {
+    SetText(IDC_EDIT2, u"");
+    defaultButtons_.DoubleClicked(rules::Input::Place);
+    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON4, 0);
+}

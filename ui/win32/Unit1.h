@@ -1,0 +1,97 @@
+// The main window on the Win32 API: the plate and place query rows, the
+// result list, the exit and update buttons, the About page and the status
+// line, from the form template in Unit1.rc.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "ui/rules/window_rules.h"
+
+// The program's identifier in the update address, and its title. Both are
+// set when the window is created.
+extern std::u16string SoftId;
+extern std::u16string SoftTitle;
+
+// The pixel rectangle of a control at 96 dots per inch, in the window's
+// client area.
+struct ControlRect {
+    int id;
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+class TForm1 {
+public:
+    // Creates the window from its form, hidden; Show() shows it. `owner` is
+    // the window that owns it, or none.
+    explicit TForm1(HWND owner = nullptr);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+    TForm1(TForm1&&) = delete;
+    TForm1& operator=(TForm1&&) = delete;
+
+    void Show() const;
+
+    // Returns the window, or nullptr once it has been closed.
+    [[nodiscard]] HWND Handle() const noexcept { return hwnd_; }
+
+    // Returns true when `message` was the window's to handle (Tab, Enter,
+    // Escape and the dialog keys); the message loop dispatches it otherwise.
+    bool PreTranslateMessage(MSG& message);
+
+    // Runs the message loop until the window closes; returns the exit code.
+    int Run();
+
+    // The rectangles of the window's controls at 96 dots per inch, in
+    // creation order; a test holds the window to them.
+    static const ControlRect* Layout(std::size_t& count) noexcept;
+
+    // The window's client size at 96 dots per inch.
+    static constexpr int ClientWidth = 506;
+    static constexpr int ClientHeight = 347;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR form);
+    static LRESULT CALLBACK PageControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                            DWORD_PTR form);
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void FormCreate();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Edit1Change();
+    void Edit1DblClick();
+    void Edit2Change();
+    void Edit2DblClick();
+
+    void Place(UINT dpi);
+    void ShowPage(int page);
+    void MoveFocus(bool backwards);
+    [[nodiscard]] varnolix::window::Focus FocusAt(HWND focus) const;
+    [[nodiscard]] HWND Item(int id) const noexcept { return GetDlgItem(hwnd_, id); }
+    [[nodiscard]] std::u16string TextOf(int id) const;
+    // Returns the width in pixels of control `id`'s text in `font`, with a
+    // pixel either side.
+    [[nodiscard]] int TextWidth(int id, HFONT font) const;
+    void SetText(int id, std::u16string_view text) const;
+    void ShowResult(const std::u16string& text) const;
+
+    HWND hwnd_ = nullptr;
+    HFONT windowFont_ = nullptr;
+    HFONT rowFont_ = nullptr;
+    HFONT resultFont_ = nullptr;
+    HBRUSH surface_ = nullptr;
+    varnolix::window::DefaultButtons defaultButtons_;
+};
