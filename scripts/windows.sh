@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Cross-builds the lookup library, its tests and varnolix-lookup for Windows
-# with mingw-w64 (build-windows/), runs the tests under Wine, and checks that
-# varnolix-lookup.exe answers byte for byte as the Linux build (build/) does.
+# The Windows build, cross-built with mingw-w64 into build-windows/ and tested
+# under Wine on a private X server with a fresh Wine prefix:
+#   - the tests, the Win32 window's among them;
+#   - both programs import system DLLs only, and the window is small;
+#   - the installer installs silently, both installed programs run, and the
+#     uninstaller leaves nothing behind;
+#   - varnolix-lookup.exe answers byte for byte as the Linux build (build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 missing=()
-for package in g++-mingw-w64-x86-64-posix wine64 googletest; do
+for package in g++-mingw-w64-x86-64-posix wine64 fonts-wine googletest nsis librsvg2-bin icoutils xvfb xauth \
+    xdotool fonts-arphic-uming; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -15,17 +20,95 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 [ -x build/cli/varnolix-lookup ] || bash scripts/build.sh
 
-export WINEPREFIX=${WINEPREFIX:-$(mktemp -d)/wine} WINEDEBUG=-all
-wine=/usr/lib/wine/wine64
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# A private X server for the window and the installer.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+export WINEPREFIX="$work/wine"
+source scripts/wine-env.sh
+varnolix_wine_prefix
+# One wineserver for the whole run: every start after the first is quick.
+# Its service processes start here, so that none of them holds on to the
+# output of a test.
+/usr/lib/wine/wineserver -p
+"$wine" cmd /c exit >/dev/null 2>&1 </dev/null
+
 cmake --preset windows-cross >/dev/null
 cmake --build --preset windows-cross
-ctest --preset windows-cross
+# A window's first start under Wine can lose a race with the X server: one
+# retry, never more.
+ctest --preset windows-cross --repeat until-pass:2
+
+passed=0 failed=0
+check() {
+    local name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+        echo "ok: $name"
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $name"
+    fi
+}
+
+# System DLLs only: the programs run on a bare Windows.
+only_system_dlls() {
+    local dlls
+    dlls=$(x86_64-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ {print toupper($3)}')
+    echo "$1: $(echo $dlls)"
+    ! echo "$dlls" | grep -v -x -E 'KERNEL32.DLL|USER32.DLL|GDI32.DLL|COMCTL32.DLL|UXTHEME.DLL|SHELL32.DLL|MSVCRT.DLL'
+}
+check "varnolix.exe imports" only_system_dlls build-windows/app/varnolix.exe
+check "varnolix-lookup.exe imports" only_system_dlls build-windows/cli/varnolix-lookup.exe
+size=$(stat -c %s build-windows/app/varnolix.exe)
+echo "varnolix.exe: $size bytes"
+check "varnolix.exe at most 400 KB" test "$size" -le 409600
+gui_subsystem() { [[ "$(x86_64-w64-mingw32-objdump -p "$1")" =~ Subsystem[^$'\n']*'(Windows GUI)' ]]; }
+check "varnolix.exe is a GUI program" gui_subsystem build-windows/app/varnolix.exe
+
+# The installer, silently, as an administrator's script would run it.
+installed="$WINEPREFIX/drive_c/Program Files/Varnolix"
+shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Varnolix 车牌归属地查询.lnk"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnolix'
+timeout 120 "$wine" build-windows/varnolix-*-windows-x64-setup.exe /S
+check "installed programs" test -f "$installed/varnolix.exe" -a -f "$installed/varnolix-lookup.exe"
+check "Start-menu entry" test -f "$shortcut"
+check "uninstaller registered" bash -c "'$wine' reg query '$key' /v UninstallString >/dev/null 2>&1"
+installed_lookup() {
+    [ "$(timeout 60 "$wine" "$installed/varnolix-lookup.exe" --plate 京 A)" = "京A北京市（京）北京市" ]
+}
+check "installed varnolix-lookup answers" installed_lookup
+# The installed window comes up, and Enter on its focused 退出 ends it.
+installed_window() {
+    "$wine" "$installed/varnolix.exe" &
+    local pid=$! window
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Varnolix1' | head -n1) || { kill $pid; return 1; }
+    xdotool key --window "$window" Return
+    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    ! kill -0 $pid 2>/dev/null
+}
+check "installed window starts and ends" installed_window
+timeout 120 "$wine" "$installed/uninstall.exe" /S
+# The uninstaller runs from a copy of itself and returns at once.
+for _ in $(seq 300); do [ -e "$installed" ] || break; sleep 0.1; done
+check "uninstall removes the programs" test ! -e "$installed"
+check "uninstall removes the Start-menu entry" test ! -e "$shortcut"
+check "uninstall removes the registration" bash -c "! '$wine' reg query '$key' >/dev/null 2>&1"
 
 linux=build/cli/varnolix-lookup
 windows=build-windows/cli/varnolix-lookup.exe
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
 # same NAME STDIN ARG...: identical standard output, standard error and status.
 same() {
     local name=$1 input=$2

@@ -1,10 +1,12 @@
-# Sourced by the Windows scripts: a fresh Wine prefix for this run, set up so
-# that the window draws as on Windows. Sets WINEPREFIX, WINEDEBUG and `wine`.
+# Sourced by the Windows scripts: varnolix_wine_prefix makes a fresh Wine
+# prefix (WINEPREFIX, or a new one) set up so that the window draws as on
+# Windows, and sets `wine`.
 # 宋体 and SimSun are mapped to an installed Ming face (without it every
 # Chinese text is boxes); with no window manager, Wine's X11 driver must not
 # wait for one, or every destroyed window costs two seconds.
 varnolix_wine_prefix() {
     export WINEPREFIX=${WINEPREFIX:-$(mktemp -d)/wine} WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$(dirname "$WINEPREFIX")"
     wine=/usr/lib/wine/wine64
     "$wine" wineboot -i >/dev/null 2>&1 || true
     local reg
@@ -16,6 +18,8 @@ varnolix_wine_prefix() {
         iconv -f UTF-8 -t UTF-16 >"$reg"
     "$wine" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1
     rm -f "$reg"
+    # Wine's own faces (the caption buttons' Marlett, Tahoma), from fonts-wine.
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     /usr/lib/wine/wineserver -w
 }
 winepath_of() { echo "Z:${1//\//\\}"; }

@@ -1,0 +1,57 @@
+; The Windows installer: both programs under Program Files, a Start-menu
+; entry, and an uninstaller registered with Windows. Built by the cross-build
+; (target varnolix_installer), which passes the paths and the version.
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+ManifestDPIAware true
+
+!define APP_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnolix"
+!define SHORTCUT "$SMPROGRAMS\Varnolix 车牌归属地查询.lnk"
+
+Name "Varnolix 车牌归属地查询"
+OutFile "${OUTFILE}"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
+InstallDir "$PROGRAMFILES64\Varnolix"
+RequestExecutionLevel admin
+VIProductVersion "1.1.2018.115"
+VIAddVersionKey "ProductName" "Varnolix"
+VIAddVersionKey "FileDescription" "Varnolix 车牌归属地查询 installer"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "CompanyName" "Varnolix"
+VIAddVersionKey "LegalCopyright" "Varnolix"
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Section "Varnolix"
+    SetShellVarContext all
+    SetOutPath "$INSTDIR"
+    File "${WINDOW_EXE}"
+    File "${LOOKUP_EXE}"
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    CreateShortcut "${SHORTCUT}" "$INSTDIR\varnolix.exe"
+    WriteRegStr HKLM "${APP_KEY}" "DisplayName" "Varnolix 车牌归属地查询"
+    WriteRegStr HKLM "${APP_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${APP_KEY}" "Publisher" "Varnolix"
+    WriteRegStr HKLM "${APP_KEY}" "DisplayIcon" "$INSTDIR\varnolix.exe"
+    WriteRegStr HKLM "${APP_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${APP_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKLM "${APP_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKLM "${APP_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${APP_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+    SetShellVarContext all
+    Delete "${SHORTCUT}"
+    Delete "$INSTDIR\varnolix.exe"
+    Delete "$INSTDIR\varnolix-lookup.exe"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+    DeleteRegKey HKLM "${APP_KEY}"
+SectionEnd
