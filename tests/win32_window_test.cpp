@@ -250,6 +250,7 @@ TEST_F(Win32Window, FontsAreSongAtTheirSizes) {
         LOGFONTW logfont{};
         GetObjectW(font, sizeof(logfont), &logfont);
         EXPECT_EQ(logfont.lfHeight, c.height) << c.id;
+        EXPECT_EQ(logfont.lfCharSet, ANSI_CHARSET) << c.id;
         EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(logfont.lfFaceName)), u"宋体") << c.id;
     }
 }

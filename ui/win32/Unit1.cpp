@@ -1,7 +1,6 @@
 #include "ui/win32/Unit1.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
@@ -71,7 +70,7 @@ constexpr WPARAM InputLimit = 32767;
 // The window's face, 宋体, at `pixels` high on a screen of `dpi`.
 HFONT SongFont(int pixels, UINT dpi) {
     return CreateFontW(-MulDiv(pixels, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI), 0, 0, 0, FW_NORMAL, FALSE,
-                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, L"宋体");
 }
 
@@ -333,7 +332,6 @@ void TForm1::FormCreate() {
     SetWindowPos(hwnd_, nullptr, work.left + ((work.right - work.left) - (frame.right - frame.left)) / 2,
                  work.top + ((work.bottom - work.top) - (frame.bottom - frame.top)) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowPage(0);
 
     SoftId = rules::SoftIdValue;
     SoftTitle = rules::SoftTitleValue;
@@ -361,6 +359,11 @@ void TForm1::Place(UINT dpi) {
     resultFont_ = SongFont(16, dpi);
     for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         const int id = GetDlgCtrlID(child);
+        if (id == IDC_MEMO_DATA || id == IDC_EDIT_SOFTVER) {
+            // Never shown: they keep the form's face, and the table is not
+            // measured again at start-up.
+            continue;
+        }
         HFONT font = windowFont_;
         if (std::find(RowFontControls.begin(), RowFontControls.end(), id) != RowFontControls.end()) {
             font = rowFont_;
@@ -389,14 +392,17 @@ void TForm1::Place(UINT dpi) {
         }
         SetWindowPos(Item(rect.id), nullptr, left, Scaled(rect.top, dpi), width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    // A drop-down combo box is as high as its edit field, whose height each
-    // implementation pads in its own way: try field heights until the whole
-    // box is as high as the table says.
+    // A drop-down combo box is as high as its edit field plus a frame whose
+    // size each implementation chooses: measure the frame, size the field to
+    // match, and step down should the frame have grown with it.
     HWND province = Item(IDC_COMBOBOX1);
     const int wantedHeight = Scaled(27, dpi);
-    for (int field = wantedHeight; field > wantedHeight / 2; --field) {
+    RECT box{};
+    GetWindowRect(province, &box);
+    const auto comboFrame = static_cast<int>(box.bottom - box.top) -
+                            static_cast<int>(SendMessageW(province, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int field = wantedHeight - comboFrame; field > 0; --field) {
         SendMessageW(province, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-        RECT box{};
         GetWindowRect(province, &box);
         if (box.bottom - box.top <= wantedHeight) {
             break;
@@ -531,8 +537,18 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
     // Built from constants only; the shell opens it in the user's browser.
+    // The shell is loaded on this first use, not at every start.
     const std::u16string address = rules::UpdatePageAddress(SoftId, TextOf(IDC_EDIT_SOFTVER));
-    ShellExecuteW(hwnd_, nullptr, Wide(address), nullptr, nullptr, SW_SHOWNORMAL);
+    HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (shell == nullptr) {
+        return;
+    }
+    using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+    const auto shellExecute =
+        reinterpret_cast<ShellExecuteFunction>(reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
+    if (shellExecute != nullptr) {
+        shellExecute(hwnd_, nullptr, Wide(address), nullptr, nullptr, SW_SHOWNORMAL);
+    }
 }
 
 void TForm1::Button3Click() {
