@@ -310,6 +310,30 @@ TEST_F(Win32Window, TextsAfterCreation) {
     EXPECT_EQ(SendMessageW(province, CB_GETCURSEL, 0, 0), 0);
 }
 
+// Screen readers name a control after the label just before it in the
+// window's list (MSAA and UI Automation both read it so); where no visible
+// label stands there, a hidden one carries the name.
+TEST_F(Win32Window, ScreenReadersNameEveryInputAndReadEveryText) {
+    const struct {
+        int id;
+        std::u16string_view name;
+    } named[] = {{IDC_COMBOBOX1, u"省份简称"}, {IDC_EDIT1, u"号牌字母"}, {IDC_EDIT2, u"地名"}, {IDC_MEMO_SHOW, u"查询结果"}};
+    for (const auto& c : named) {
+        HWND label = GetWindow(Item(c.id), GW_HWNDPREV);
+        ASSERT_NE(label, nullptr) << c.id;
+        wchar_t className[16] = {};
+        GetClassNameW(label, className, 16);
+        EXPECT_EQ(lstrcmpiW(className, L"Static"), 0) << c.id;
+        EXPECT_EQ(TextOf(label), c.name) << c.id;
+    }
+    // Every text a sighted user reads is a control's own text, which is
+    // what a screen reader announces for labels, buttons and the status bar.
+    for (const int id : {IDC_LABEL2, IDC_LABEL3, IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3, IDC_GROUPBOX1}) {
+        EXPECT_FALSE(Text(id).empty()) << id;
+    }
+    EXPECT_EQ(TextOf(Item(IDC_STATUSBAR1)), u"当前数据库版本:395 1.01.20180115");
+}
+
 TEST_F(Win32Window, HiddenHoldersKeepTheTableAndVersionAndNeverShow) {
     EXPECT_FALSE(IsWindowVisible(Item(IDC_MEMO_DATA)));
     EXPECT_FALSE(IsWindowVisible(Item(IDC_EDIT_SOFTVER)));

@@ -130,8 +130,8 @@ TEST(ResultText, SplitLinesAsAnEditCountsThem) {
         {u"\r\n\r\n", {u"", u"", u""}},
         {u"a\n\rb", {u"a", u"", u"b"}},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(SplitLines(c.text), c.lines) << "case " << (&c - cases);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(SplitLines(cases[i].text), cases[i].lines) << "case " << i;
     }
 }
 
