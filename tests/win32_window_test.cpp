@@ -317,7 +317,8 @@ TEST_F(Win32Window, ScreenReadersNameEveryInputAndReadEveryText) {
     const struct {
         int id;
         std::u16string_view name;
-    } named[] = {{IDC_COMBOBOX1, u"省份简称"}, {IDC_EDIT1, u"号牌字母"}, {IDC_EDIT2, u"地名"}, {IDC_MEMO_SHOW, u"查询结果"}};
+    } named[] = {
+        {IDC_COMBOBOX1, u"省份简称"}, {IDC_EDIT1, u"号牌字母"}, {IDC_EDIT2, u"地名"}, {IDC_MEMO_SHOW, u"查询结果"}};
     for (const auto& c : named) {
         HWND label = GetWindow(Item(c.id), GW_HWNDPREV);
         ASSERT_NE(label, nullptr) << c.id;

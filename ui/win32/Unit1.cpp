@@ -147,7 +147,7 @@ bool TForm1::PreTranslateMessage(MSG& message) {
     }
     if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
         GetKeyState(VK_MENU) >= 0) {
-        // A dropped-down province list keeps Tab to itself.
+        // Tab closes an open province list on its way to the next control.
         if (SendMessageW(Item(IDC_COMBOBOX1), CB_GETDROPPEDSTATE, 0, 0) != FALSE) {
             SendMessageW(Item(IDC_COMBOBOX1), CB_SHOWDROPDOWN, FALSE, 0);
         }
