@@ -68,7 +68,7 @@ std::string_view StatusName(Status status) noexcept {
     return "invalid";
 }
 
-RowAnswer AnswerRow(std::string_view row, const PrefixIndex& index, std::u16string& scratch) {
+RowAnswer AnswerRow(std::string_view row, const AnswerBook& book, std::u16string& scratch) {
     RowAnswer answer;
     if (row.size() > MaxRowBytes) {
         return OverlongRow();
@@ -78,12 +78,22 @@ RowAnswer AnswerRow(std::string_view row, const PrefixIndex& index, std::u16stri
         return answer;
     }
     answer.decoded = true;
-    answer.plate = ParsePlateNumber(scratch, index);
+    answer.plate = ParsePlateNumber(scratch, book.Index());
     if (answer.plate.error != PlateError::None) {
         answer.error = ErrorText(answer.plate.error);
         return answer;
     }
-    answer.status = answer.plate.prefix->found ? Status::Found : Status::NotFound;
+    if (answer.plate.province != 0) {
+        answer.province = book.ProvinceOf(answer.plate.province);
+    }
+    if (answer.plate.prefix != nullptr) {
+        answer.texts = &book.Of(*answer.plate.prefix);
+        answer.status = answer.plate.prefix->found ? Status::Found : Status::NotFound;
+    } else {
+        answer.status = Status::NotFound;
+        answer.notFoundJson = book.NotFoundJson();
+        answer.notFoundPlain = book.NotFoundPlain();
+    }
     return answer;
 }
 
@@ -104,7 +114,7 @@ void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& a
     } else {
         out += KindName(answer.plate.kind);
         out += '\t';
-        out += answer.plate.prefix->linesPlain;
+        out += answer.texts != nullptr ? std::string_view(answer.texts->linesPlain) : answer.notFoundPlain;
         if (!answer.plate.validShape) {
             out += '\t';
             out += ShapeNote;
@@ -124,17 +134,20 @@ void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& an
         out += ",\"lines\":[]}\n";
         return;
     }
-    const PrefixAnswer& prefix = *answer.plate.prefix;
-    AppendJsonField(out, "prefix", prefix.prefixUtf8);
+    if (answer.texts != nullptr) {
+        AppendJsonField(out, "prefix", answer.texts->prefix);
+    }
     if (answer.plate.kind != PlateKind::None) {
         AppendJsonField(out, "kind", KindName(answer.plate.kind));
     }
-    AppendJsonField(out, "province", prefix.provinceUtf8);
-    if (prefix.found) {
-        AppendJsonField(out, "region", prefix.regionsUtf8);
+    if (!answer.province.empty()) {
+        AppendJsonField(out, "province", answer.province);
+    }
+    if (answer.status == Status::Found) {
+        AppendJsonField(out, "region", answer.texts->regions);
     }
     out += ",\"lines\":";
-    out += prefix.linesJson;
+    out += answer.texts != nullptr ? std::string_view(answer.texts->linesJson) : answer.notFoundJson;
     if (!answer.plate.validShape) {
         AppendJsonField(out, "note", ShapeNote);
     }

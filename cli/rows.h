@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/plate_number.h"
+#include "cli/answer_book.h"
+#include "lookup/plate_number.h"
 
 namespace varnolix::cli {
 
@@ -15,7 +16,11 @@ std::string_view StatusName(Status status) noexcept;
 
 struct RowAnswer {
     Status status = Status::Invalid;
-    ParsedPlate plate;       // its prefix is set unless the row is invalid
+    ParsedPlate plate;                   // its kind, prefix and shape
+    const PrefixTexts* texts = nullptr;  // the prefix's texts, when it has a prefix
+    std::string_view province;           // UTF-8; empty when the number names none
+    std::string_view notFoundJson;       // the lines of a number without a prefix
+    std::string_view notFoundPlain;
     std::string_view error;  // why an invalid row is invalid
     bool decoded = false;    // the row was read: short enough and UTF-8
 };
@@ -23,10 +28,12 @@ struct RowAnswer {
 // Longest row read, in bytes; no plate number comes near it.
 inline constexpr std::size_t MaxRowBytes = 256;
 
-// Answers one row of UTF-8 text (no line break). `scratch` is reused
-// between calls to spare allocations. Returns an invalid answer, with its
-// reason, for bytes that are not UTF-8 or a row that holds no plate prefix.
-RowAnswer AnswerRow(std::string_view row, const PrefixIndex& index, std::u16string& scratch);
+// Answers one row of UTF-8 text (no line break) from `book`. `scratch` is
+// reused between calls to spare allocations. Returns an invalid answer, with
+// its reason, for bytes that are not UTF-8 or a row that is no plate number;
+// a plate of an issuer outside the table (embassy, armed police …) is
+// not-found with its kind.
+RowAnswer AnswerRow(std::string_view row, const AnswerBook& book, std::u16string& scratch);
 
 // The answer for a row longer than MaxRowBytes, which is not read.
 RowAnswer OverlongRow() noexcept;

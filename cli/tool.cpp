@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/prefix_index.h"
+#include "cli/answer_book.h"
 #include "cli/rows.h"
 #include "cli/utf8.h"
 #include "lookup/plate_query.h"
@@ -40,7 +40,10 @@ constexpr std::string_view Usage =
     "\n"
     "An answer row holds the input, its status (found, not-found or invalid), the\n"
     "plate's kind where its shape shows one, the table lines, and a note, tab-\n"
-    "separated. Input and output are UTF-8.\n"
+    "separated. Input and output are UTF-8. The kinds: regular, new-energy,\n"
+    "trailer, coach, police, hong-kong, macao, consulate, test, emergency; and\n"
+    "the plates no table line answers (not-found): embassy (使189001), armed-police\n"
+    "(WJ粤1006X), aviation (民航B9016), military (ZB00221).\n"
     "\n"
     "Exit status: 0 when everything was found, 1 when something was not found,\n"
     "2 for a usage error or an invalid input, 3 when the output failed.\n";
@@ -105,7 +108,7 @@ private:
     RowWriter out_;
     ByteSink& err_;
     bool json_ = false;
-    const PrefixIndex* index_ = nullptr;
+    const AnswerBook* book_ = nullptr;
     std::u16string scratch_;
 };
 
@@ -209,8 +212,8 @@ int Tool::Query(const std::vector<std::u16string_view>& lines, std::string_view 
 
 int Tool::Plates(const std::vector<std::pair<std::size_t, std::string_view>>& plates) {
     // Built once per process: it never changes.
-    static const PrefixIndex index;
-    index_ = &index;
+    static const AnswerBook book;
+    book_ = &book;
     int status = ExitFound;
     bool batched = false;
     for (const auto& [position, plate] : plates) {
@@ -225,7 +228,7 @@ int Tool::Plates(const std::vector<std::pair<std::size_t, std::string_view>>& pl
             status = Batch(status);
             continue;
         }
-        const RowAnswer answer = AnswerRow(plate, *index_, scratch_);
+        const RowAnswer answer = AnswerRow(plate, *book_, scratch_);
         Answer(plate, answer);
         status = Worse(status, ExitFor(answer.status));
         if (answer.status == Status::Invalid) {
@@ -244,7 +247,7 @@ int Tool::Batch(int status) {
     std::string firstProblem;
     while (!out_.Failed() && reader.Next(row, overlong)) {
         ++number;
-        const RowAnswer answer = overlong ? OverlongRow() : AnswerRow(row, *index_, scratch_);
+        const RowAnswer answer = overlong ? OverlongRow() : AnswerRow(row, *book_, scratch_);
         Answer(row, answer);
         status = Worse(status, ExitFor(answer.status));
         if (answer.status == Status::Invalid && invalid++ == 0) {

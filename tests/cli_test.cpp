@@ -4,9 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/answer_book.h"
 #include "cli/io.h"
-#include "cli/plate_number.h"
-#include "cli/prefix_index.h"
 #include "cli/tool.h"
 #include "cli/utf8.h"
 #include "lookup/plate_query.h"
@@ -16,41 +15,12 @@ namespace {
 
 using namespace std::string_view_literals;
 
-const PrefixIndex& Index() {
-    static const PrefixIndex index;
-    return index;
+const AnswerBook& Book() {
+    static const AnswerBook book;
+    return book;
 }
 
-TEST(PrefixIndex, AnswersEveryPrefixExactlyAsThePlateQuery) {
-    std::vector<char16_t> abbreviations;
-    for (const std::u16string_view line : PlateTable) {
-        if (abbreviations.empty() || abbreviations.back() != line.front()) {
-            abbreviations.push_back(line.front());
-        }
-    }
-    ASSERT_EQ(abbreviations.size(), 31u);
-    for (const char16_t abbreviation : abbreviations) {
-        for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
-            for (const char16_t typed : {letter, static_cast<char16_t>(letter + 32)}) {
-                const PrefixAnswer* answer = Index().Find(abbreviation, typed);
-                ASSERT_NE(answer, nullptr);
-                const std::vector<std::u16string_view> expected =
-                    QueryByPlate(std::u16string_view(&abbreviation, 1), std::u16string_view(&typed, 1));
-                EXPECT_EQ(answer->lines, expected) << ToUtf8(answer->prefix);
-                EXPECT_EQ(answer->found, expected.front() != NotFoundMessage);
-            }
-        }
-    }
-}
-
-TEST(PrefixIndex, RefusesWhatIsNoPrefix) {
-    EXPECT_EQ(Index().Find(u'北', u'A'), nullptr);
-    EXPECT_EQ(Index().Find(u'京', u'1'), nullptr);
-    EXPECT_EQ(Index().Find(u'京', u'Ａ'), nullptr);
-    EXPECT_FALSE(Index().IsAbbreviation(u'A'));
-}
-
-TEST(PrefixIndex, FieldsLeaveOutParenthesesAndPadding) {
+TEST(AnswerBook, FieldsLeaveOutParenthesesAndPadding) {
     const struct {
         char16_t abbreviation, letter;
         std::string_view province, regions;
@@ -64,79 +34,11 @@ TEST(PrefixIndex, FieldsLeaveOutParenthesesAndPadding) {
         {u'京', u'Z', "北京市", ""},
     };
     for (const auto& c : cases) {
-        const PrefixAnswer* answer = Index().Find(c.abbreviation, c.letter);
-        ASSERT_NE(answer, nullptr);
-        EXPECT_EQ(answer->provinceUtf8, c.province);
-        EXPECT_EQ(answer->regionsUtf8, c.regions);
-    }
-}
-
-TEST(PrefixIndex, WorksOnAnyTable) {
-    // A line that holds a second prefix is found under both, as the plate
-    // query finds it.
-    const std::u16string_view fixture[] = {u"甲A一（一）乙b", u"乙B二（二）二"};
-    const PrefixIndex index(fixture);
-    const PrefixAnswer* answer = index.Find(u'乙', u'B');
-    ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(answer->lines, QueryByPlate(u"乙", u"B", fixture));
-    EXPECT_EQ(answer->lines.size(), 2u);
-}
-
-TEST(ParsePlateNumber, RealWorldSpellings) {
-    const struct {
-        std::u16string_view text;
-        PlateError error;
-        std::string_view prefix, kind;
-        bool validShape;
-    } cases[] = {
-        {u"粤B", PlateError::None, "粤B", "", true},
-        {u"粤b", PlateError::None, "粤B", "", true},
-        {u"粤B12345", PlateError::None, "粤B", "regular", true},
-        {u"粤b12a45", PlateError::None, "粤B", "regular", true},
-        {u"粤B·12345", PlateError::None, "粤B", "regular", true},
-        {u"粤B•12345", PlateError::None, "粤B", "regular", true},
-        {u"粤B.12345", PlateError::None, "粤B", "regular", true},
-        {u"粤B-12345", PlateError::None, "粤B", "regular", true},
-        {u"粤B 12345", PlateError::None, "粤B", "regular", true},
-        {u"粤B\u300012345", PlateError::None, "粤B", "regular", true},
-        {u" 粤 B 1 2 3 4 5 ", PlateError::None, "粤B", "regular", true},
-        {u"粤BD12345", PlateError::None, "粤B", "new-energy", true},
-        {u"粤BFA1234", PlateError::None, "粤B", "new-energy", true},
-        {u"粤BF1A345", PlateError::None, "粤B", "", false},  // the last four are digits
-        {u"粤B12345D", PlateError::None, "粤B", "new-energy", true},
-        {u"粤B1234学", PlateError::None, "粤B", "coach", true},
-        {u"粤B1234挂", PlateError::None, "粤B", "trailer", true},
-        {u"京A1234警", PlateError::None, "京A", "police", true},
-        {u"粤Z1234港", PlateError::None, "粤Z", "hong-kong", true},
-        {u"粤Z1234澳", PlateError::None, "粤Z", "macao", true},
-        {u"沪A1234领", PlateError::None, "沪A", "consulate", true},
-        {u"粤B1234港", PlateError::None, "粤B", "", false},  // 港 plates are 粤Z
-        {u"粤B1234", PlateError::None, "粤B", "", false},
-        {u"粤B123456", PlateError::None, "粤B", "", false},
-        {u"粤B12O45", PlateError::None, "粤B", "", false},   // O is never issued
-        {u"粤BA12345", PlateError::None, "粤B", "", false},  // six, but not new-energy
-        {u"粤B123456789012", PlateError::None, "粤B", "", false},
-        {u"京Z12345", PlateError::None, "京Z", "regular", true},  // a shape, but no such prefix
-        {u"", PlateError::Empty, "", "", false},
-        {u" · - ", PlateError::Empty, "", "", false},
-        {u"B12345", PlateError::NoProvince, "", "", false},
-        {u"北B12345", PlateError::NoProvince, "", "", false},
-        {u"Ａ粤B12345", PlateError::NoProvince, "", "", false},
-        {u"粤", PlateError::NoLetter, "", "", false},
-        {u"粤12345", PlateError::NoLetter, "", "", false},
-        {u"粤Ｂ12345", PlateError::NoLetter, "", "", false},
-        {u"粤\xD83D\xDE97", PlateError::NoLetter, "", "", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(ToUtf8(c.text));
-        const ParsedPlate parsed = ParsePlateNumber(c.text, Index());
-        EXPECT_EQ(parsed.error, c.error);
-        if (c.error == PlateError::None) {
-            ASSERT_NE(parsed.prefix, nullptr);
-            EXPECT_EQ(parsed.prefix->prefixUtf8, c.prefix);
-            EXPECT_EQ(KindName(parsed.kind), c.kind);
-            EXPECT_EQ(parsed.validShape, c.validShape);
-        }
+        const PrefixEntry* entry = Book().Index().Find(c.abbreviation, c.letter);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(Book().Of(*entry).province, c.province);
+        EXPECT_EQ(Book().Of(*entry).regions, c.regions);
+        EXPECT_EQ(Book().ProvinceOf(c.abbreviation), c.province);
     }
 }
 
@@ -233,6 +135,21 @@ TEST(LookupTool, Modes) {
          0,
          "{\"input\":\"蒙M1234学\",\"status\":\"found\",\"prefix\":\"蒙M\",\"kind\":\"coach\",\"province\":\"内蒙古\","
          "\"region\":\"阿拉善盟\",\"lines\":[\"蒙M\u3000内蒙古（蒙）\u3000阿拉善盟\"]}\n",
+         ""},
+        // Other issuers' plates are no line of the table, but are plates.
+        {{"使189001", "WJ粤1006X"},
+         "",
+         1,
+         "使189001\tnot-found\tembassy\t对不起,没有查到您要的信息\n"
+         "WJ粤1006X\tnot-found\tarmed-police\t对不起,没有查到您要的信息\n",
+         ""},
+        {{"--json", "-"},
+         "WJ粤1006X\nZB00221\n",
+         1,
+         "{\"input\":\"WJ粤1006X\",\"status\":\"not-found\",\"kind\":\"armed-police\",\"province\":\"广东省\","
+         "\"lines\":[\"对不起,没有查到您要的信息\"]}\n"
+         "{\"input\":\"ZB00221\",\"status\":\"not-found\",\"kind\":\"military\","
+         "\"lines\":[\"对不起,没有查到您要的信息\"]}\n",
          ""},
         {{"-"},
          "粤B12345\n\xFF\n\n沪A\t1\n",

@@ -1,8 +1,8 @@
-#include "cli/plate_number.h"
+#include "lookup/plate_number.h"
 
 #include <array>
 
-namespace varnolix::cli {
+namespace varnolix {
 namespace {
 
 bool IsSeparator(char16_t unit) noexcept {
@@ -91,6 +91,9 @@ PlateKind SuffixKind(char16_t unit, std::u16string_view prefix) noexcept {
 
 // The kind that a serial of this shape shows; None when it is no plate's.
 PlateKind KindOf(std::u16string_view serial, std::u16string_view prefix) noexcept {
+    if (serial.size() == 6 && serial.substr(4) == u"应急") {
+        return AllSerial(serial.substr(0, 4)) ? PlateKind::Emergency : PlateKind::None;
+    }
     if (serial.size() == 5) {
         if (AllSerial(serial)) {
             return PlateKind::Regular;
@@ -102,6 +105,39 @@ PlateKind KindOf(std::u16string_view serial, std::u16string_view prefix) noexcep
             (serial[0] == u'D' || serial[0] == u'F') && IsSerialUnit(serial[1]) && AllDigits(serial.substr(2));
         const bool large = AllDigits(serial.substr(0, 5)) && (serial[5] == u'D' || serial[5] == u'F');
         return (small || large) ? PlateKind::NewEnergy : PlateKind::None;
+    }
+    return PlateKind::None;
+}
+
+bool IsLetter(char16_t unit) noexcept {
+    return unit >= u'A' && unit <= u'Z';
+}
+
+// The kind of a number that does not begin with a province's prefix: the
+// plates of the embassies, the armed police, civil aviation and the army.
+// Sets `province` to the abbreviation an armed-police number names.
+PlateKind OtherIssuerKind(std::u16string_view units, const PrefixIndex& index, char16_t& province) noexcept {
+    if (units.size() == 7 && ((units.front() == u'使' && AllDigits(units.substr(1))) ||
+                              (units.back() == u'使' && AllDigits(units.substr(0, 6))))) {
+        return PlateKind::Embassy;
+    }
+    if (units.starts_with(u"WJ")) {
+        std::u16string_view rest = units.substr(2);
+        if (!rest.empty() && index.IsAbbreviation(rest.front())) {
+            province = rest.front();
+            rest.remove_prefix(1);
+        }
+        if (rest.size() == 5 && AllDigits(rest.substr(0, 4)) && IsSerialUnit(rest[4])) {
+            return PlateKind::ArmedPolice;
+        }
+        province = 0;
+        return PlateKind::None;
+    }
+    if (units.size() == 7 && units.starts_with(u"民航") && AllSerial(units.substr(2))) {
+        return PlateKind::Aviation;
+    }
+    if (units.size() == 7 && IsLetter(units[0]) && IsLetter(units[1]) && AllDigits(units.substr(2))) {
+        return PlateKind::Military;
     }
     return PlateKind::None;
 }
@@ -128,6 +164,16 @@ std::string_view KindName(PlateKind kind) noexcept {
             return "consulate";
         case PlateKind::Test:
             return "test";
+        case PlateKind::Emergency:
+            return "emergency";
+        case PlateKind::Embassy:
+            return "embassy";
+        case PlateKind::ArmedPolice:
+            return "armed-police";
+        case PlateKind::Aviation:
+            return "aviation";
+        case PlateKind::Military:
+            return "military";
         case PlateKind::None:
             break;
     }
@@ -149,9 +195,9 @@ std::string_view ErrorText(PlateError error) noexcept {
 }
 
 ParsedPlate ParsePlateNumber(std::u16string_view text, const PrefixIndex& index) noexcept {
-    // The significant units, folded; a serial longer than any plate's only
+    // The significant units, folded; a number longer than any plate's only
     // needs to be known as too long.
-    constexpr std::size_t Kept = 8;
+    constexpr std::size_t Kept = 10;
     std::array<char16_t, Kept> units{};
     std::size_t count = 0;
     for (const char16_t unit : text) {
@@ -159,7 +205,7 @@ ParsedPlate ParsePlateNumber(std::u16string_view text, const PrefixIndex& index)
             continue;
         }
         if (count < Kept) {
-            units[count] = count == 0 ? unit : Fold(unit);
+            units[count] = Fold(unit);
         }
         ++count;
     }
@@ -169,9 +215,16 @@ ParsedPlate ParsePlateNumber(std::u16string_view text, const PrefixIndex& index)
         return parsed;
     }
     if (!index.IsAbbreviation(units[0])) {
-        parsed.error = PlateError::NoProvince;
+        if (count <= Kept) {
+            parsed.kind = OtherIssuerKind(std::u16string_view(units.data(), count), index, parsed.province);
+        }
+        parsed.validShape = parsed.kind != PlateKind::None;
+        if (!parsed.validShape) {
+            parsed.error = PlateError::NoProvince;
+        }
         return parsed;
     }
+    parsed.province = units[0];
     parsed.prefix = count >= 2 ? index.Find(units[0], units[1]) : nullptr;
     if (parsed.prefix == nullptr) {
         parsed.error = PlateError::NoLetter;
@@ -179,11 +232,11 @@ ParsedPlate ParsePlateNumber(std::u16string_view text, const PrefixIndex& index)
     }
     if (count == 2) {
         parsed.validShape = true;
-    } else if (count - 2 <= Kept - 2) {
+    } else if (count <= Kept) {
         parsed.kind = KindOf(std::u16string_view(units.data() + 2, count - 2), parsed.prefix->prefix);
         parsed.validShape = parsed.kind != PlateKind::None;
     }
     return parsed;
 }
 
-}  // namespace varnolix::cli
+}  // namespace varnolix

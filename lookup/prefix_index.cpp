@@ -1,11 +1,10 @@
-#include "cli/prefix_index.h"
+#include "lookup/prefix_index.h"
 
 #include <algorithm>
 
-#include "cli/utf8.h"
 #include "lookup/plate_query.h"
 
-namespace varnolix::cli {
+namespace varnolix {
 namespace {
 
 constexpr std::size_t Letters = 26;
@@ -14,30 +13,12 @@ constexpr char16_t FoldLetter(char16_t unit) noexcept {
     return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
 }
 
-void Finish(PrefixAnswer& answer, std::string_view province) {
-    answer.found = !answer.lines.empty();
-    if (!answer.found) {
-        answer.lines.push_back(NotFoundMessage);
+void Finish(PrefixEntry& entry, std::u16string_view province) {
+    entry.found = !entry.lines.empty();
+    if (!entry.found) {
+        entry.lines.push_back(NotFoundMessage);
     }
-    answer.prefixUtf8 = ToUtf8(answer.prefix);
-    answer.provinceUtf8 = province;
-    answer.linesJson.push_back('[');
-    for (std::size_t i = 0; i < answer.lines.size(); ++i) {
-        const std::u16string_view line = answer.lines[i];
-        if (i > 0) {
-            answer.linesJson += ',';
-            answer.linesPlain += " | ";
-        }
-        AppendJsonString(answer.linesJson, line);
-        AppendUtf8(answer.linesPlain, line);
-        if (answer.found) {
-            if (i > 0) {
-                answer.regionsUtf8 += " / ";
-            }
-            AppendUtf8(answer.regionsUtf8, SplitLine(line).region);
-        }
-    }
-    answer.linesJson += ']';
+    entry.province = province;
 }
 
 }  // namespace
@@ -73,7 +54,7 @@ PrefixIndex::PrefixIndex(Lines lines) {
     for (const std::u16string_view line : lines) {
         if (!line.empty() && std::find(order.begin(), order.end(), line.front()) == order.end()) {
             order.push_back(line.front());
-            provinces_.push_back(ToUtf8(SplitLine(line).province));
+            provinces_.push_back(SplitLine(line).province);
         }
     }
     if (order.size() >= 0xFF) {
@@ -83,10 +64,12 @@ PrefixIndex::PrefixIndex(Lines lines) {
         slots_[order[i]] = static_cast<std::uint8_t>(i + 1);
     }
 
-    answers_.resize(order.size() * Letters);
+    entries_.resize(order.size() * Letters);
     for (std::size_t a = 0; a < order.size(); ++a) {
         for (std::size_t l = 0; l < Letters; ++l) {
-            answers_[a * Letters + l].prefix = {order[a], static_cast<char16_t>(u'A' + l)};
+            PrefixEntry& entry = entries_[a * Letters + l];
+            entry.prefix = {order[a], static_cast<char16_t>(u'A' + l)};
+            entry.slot = a * Letters + l;
         }
     }
     for (const std::u16string_view line : lines) {
@@ -96,7 +79,7 @@ PrefixIndex::PrefixIndex(Lines lines) {
             if (a == std::string::npos || letter < u'A' || letter > u'Z') {
                 continue;
             }
-            std::vector<std::u16string_view>& filed = answers_[a * Letters + (letter - u'A')].lines;
+            std::vector<std::u16string_view>& filed = entries_[a * Letters + (letter - u'A')].lines;
             if (filed.empty() || filed.back().data() != line.data()) {
                 filed.push_back(line);
             }
@@ -104,7 +87,7 @@ PrefixIndex::PrefixIndex(Lines lines) {
     }
     for (std::size_t a = 0; a < order.size(); ++a) {
         for (std::size_t l = 0; l < Letters; ++l) {
-            Finish(answers_[a * Letters + l], provinces_[a]);
+            Finish(entries_[a * Letters + l], provinces_[a]);
         }
     }
 }
@@ -113,18 +96,18 @@ bool PrefixIndex::IsAbbreviation(char16_t unit) const noexcept {
     return AbbreviationIndex(unit) != std::string::npos;
 }
 
-const PrefixAnswer* PrefixIndex::Find(char16_t abbreviation, char16_t letter) const noexcept {
+const PrefixEntry* PrefixIndex::Find(char16_t abbreviation, char16_t letter) const noexcept {
     const std::size_t a = AbbreviationIndex(abbreviation);
     letter = FoldLetter(letter);
     if (a == std::string::npos || letter < u'A' || letter > u'Z') {
         return nullptr;
     }
-    return &answers_[a * Letters + (letter - u'A')];
+    return &entries_[a * Letters + (letter - u'A')];
 }
 
-std::string_view PrefixIndex::ProvinceOf(char16_t abbreviation) const noexcept {
+std::u16string_view PrefixIndex::ProvinceOf(char16_t abbreviation) const noexcept {
     const std::size_t a = AbbreviationIndex(abbreviation);
-    return a == std::string::npos ? std::string_view() : std::string_view(provinces_[a]);
+    return a == std::string::npos ? std::u16string_view() : provinces_[a];
 }
 
-}  // namespace varnolix::cli
+}  // namespace varnolix

@@ -1,0 +1,51 @@
+// The tool's printed texts for every plate prefix, made once from the
+// lookup's prefix index: UTF-8 and JSON, ready to copy into answer rows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lookup/plate_table.h"
+#include "lookup/prefix_index.h"
+
+namespace varnolix::cli {
+
+struct PrefixTexts {
+    std::string prefix;      // 粤B
+    std::string province;    // 广东省; without the label's parentheses
+    std::string regions;     // region texts, " / " between, no padding; empty when not found
+    std::string linesJson;   // the lines as a JSON array
+    std::string linesPlain;  // the lines, " | " between (never in a line)
+};
+
+class AnswerBook {
+public:
+    // Indexes `lines` (see PrefixIndex) and makes every prefix's texts. The
+    // book refers to `lines`: keep it alive.
+    explicit AnswerBook(Lines lines = PlateTable);
+
+    [[nodiscard]] const PrefixIndex& Index() const noexcept { return index_; }
+
+    // Returns the texts of `entry`, which must be one of Index()'s entries.
+    [[nodiscard]] const PrefixTexts& Of(const PrefixEntry& entry) const noexcept { return texts_[entry.slot]; }
+
+    // Returns the province name for `abbreviation` in UTF-8; empty when it
+    // begins no line.
+    [[nodiscard]] std::string_view ProvinceOf(char16_t abbreviation) const noexcept;
+
+    // Returns the lines of a number that no table line answers, as JSON and
+    // plain text.
+    [[nodiscard]] std::string_view NotFoundJson() const noexcept { return notFoundJson_; }
+    [[nodiscard]] std::string_view NotFoundPlain() const noexcept { return notFoundPlain_; }
+
+private:
+    PrefixIndex index_;
+    std::vector<PrefixTexts> texts_;  // by entry slot
+    std::vector<std::string> provinces_;
+    std::vector<char16_t> abbreviations_;  // provinces_[i] is the name for abbreviations_[i]
+    std::string notFoundJson_;
+    std::string notFoundPlain_;
+};
+
+}  // namespace varnolix::cli

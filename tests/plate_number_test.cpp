@@ -1,0 +1,167 @@
+// The plate-number grammar and the prefix index over the real table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lookup/plate_number.h"
+#include "lookup/plate_query.h"
+#include "lookup/prefix_index.h"
+
+namespace varnolix {
+namespace {
+
+const PrefixIndex& Index() {
+    static const PrefixIndex index;
+    return index;
+}
+
+TEST(PrefixIndex, AnswersEveryPrefixExactlyAsThePlateQuery) {
+    std::vector<char16_t> abbreviations;
+    for (const std::u16string_view line : PlateTable) {
+        if (abbreviations.empty() || abbreviations.back() != line.front()) {
+            abbreviations.push_back(line.front());
+        }
+    }
+    ASSERT_EQ(abbreviations.size(), 31u);
+    for (const char16_t abbreviation : abbreviations) {
+        for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+            for (const char16_t typed : {letter, static_cast<char16_t>(letter + 32)}) {
+                const PrefixEntry* answer = Index().Find(abbreviation, typed);
+                ASSERT_NE(answer, nullptr);
+                const std::vector<std::u16string_view> expected =
+                    QueryByPlate(std::u16string_view(&abbreviation, 1), std::u16string_view(&typed, 1));
+                EXPECT_EQ(answer->lines, expected) << static_cast<int>(abbreviation) << ' ' << static_cast<char>(typed);
+                EXPECT_EQ(answer->found, expected.front() != NotFoundMessage);
+            }
+        }
+    }
+}
+
+TEST(PrefixIndex, RefusesWhatIsNoPrefix) {
+    EXPECT_EQ(Index().Find(u'北', u'A'), nullptr);
+    EXPECT_EQ(Index().Find(u'京', u'1'), nullptr);
+    EXPECT_EQ(Index().Find(u'京', u'Ａ'), nullptr);
+    EXPECT_FALSE(Index().IsAbbreviation(u'A'));
+}
+
+TEST(PrefixIndex, WorksOnAnyTable) {
+    // A line that holds a second prefix is found under both, as the plate
+    // query finds it.
+    const std::u16string_view fixture[] = {u"甲A一（一）乙b", u"乙B二（二）二"};
+    const PrefixIndex index(fixture);
+    const PrefixEntry* answer = index.Find(u'乙', u'B');
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->lines, QueryByPlate(u"乙", u"B", fixture));
+    EXPECT_EQ(answer->lines.size(), 2u);
+}
+
+TEST(ParsePlateNumber, RealWorldSpellings) {
+    const struct {
+        std::u16string_view text;
+        PlateError error;
+        std::u16string_view prefix;
+        std::string_view kind;
+        bool validShape;
+    } cases[] = {
+        {u"粤B", PlateError::None, u"粤B", "", true},
+        {u"粤b", PlateError::None, u"粤B", "", true},
+        {u"粤B12345", PlateError::None, u"粤B", "regular", true},
+        {u"粤b12a45", PlateError::None, u"粤B", "regular", true},
+        {u"粤B·12345", PlateError::None, u"粤B", "regular", true},
+        {u"粤B•12345", PlateError::None, u"粤B", "regular", true},
+        {u"粤B.12345", PlateError::None, u"粤B", "regular", true},
+        {u"粤B-12345", PlateError::None, u"粤B", "regular", true},
+        {u"粤B 12345", PlateError::None, u"粤B", "regular", true},
+        {u"粤B\u300012345", PlateError::None, u"粤B", "regular", true},
+        {u" 粤 B 1 2 3 4 5 ", PlateError::None, u"粤B", "regular", true},
+        {u"粤BD12345", PlateError::None, u"粤B", "new-energy", true},
+        {u"粤BFA1234", PlateError::None, u"粤B", "new-energy", true},
+        {u"粤BF1A345", PlateError::None, u"粤B", "", false},  // the last four are digits
+        {u"粤B12345D", PlateError::None, u"粤B", "new-energy", true},
+        {u"粤B1234学", PlateError::None, u"粤B", "coach", true},
+        {u"粤B1234挂", PlateError::None, u"粤B", "trailer", true},
+        {u"京A1234警", PlateError::None, u"京A", "police", true},
+        {u"粤Z1234港", PlateError::None, u"粤Z", "hong-kong", true},
+        {u"粤Z1234澳", PlateError::None, u"粤Z", "macao", true},
+        {u"沪A1234领", PlateError::None, u"沪A", "consulate", true},
+        {u"粤B1234港", PlateError::None, u"粤B", "", false},  // 港 plates are 粤Z
+        {u"粤B1234", PlateError::None, u"粤B", "", false},
+        {u"粤B123456", PlateError::None, u"粤B", "", false},
+        {u"粤B12O45", PlateError::None, u"粤B", "", false},   // O is never issued
+        {u"粤BA12345", PlateError::None, u"粤B", "", false},  // six, but not new-energy
+        {u"粤B123456789012", PlateError::None, u"粤B", "", false},
+        {u"京Z12345", PlateError::None, u"京Z", "regular", true},  // a shape, but no such prefix
+        {u"", PlateError::Empty, u"", "", false},
+        {u" · - ", PlateError::Empty, u"", "", false},
+        {u"B12345", PlateError::NoProvince, u"", "", false},
+        {u"北B12345", PlateError::NoProvince, u"", "", false},
+        {u"Ａ粤B12345", PlateError::NoProvince, u"", "", false},
+        {u"粤", PlateError::NoLetter, u"", "", false},
+        {u"粤12345", PlateError::NoLetter, u"", "", false},
+        {u"粤Ｂ12345", PlateError::NoLetter, u"", "", false},
+        {u"粤\xD83D\xDE97", PlateError::NoLetter, u"", "", false},
+        {u"粤B1234应急", PlateError::None, u"粤B", "emergency", true},
+        {u"粤B123应急", PlateError::None, u"粤B", "", false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        const ParsedPlate parsed = ParsePlateNumber(c.text, Index());
+        EXPECT_EQ(parsed.error, c.error);
+        if (c.error == PlateError::None) {
+            ASSERT_NE(parsed.prefix, nullptr);
+            EXPECT_EQ(parsed.prefix->prefix, c.prefix);
+            EXPECT_EQ(parsed.province, c.prefix.front());
+            EXPECT_EQ(KindName(parsed.kind), c.kind);
+            EXPECT_EQ(parsed.validShape, c.validShape);
+        } else {
+            EXPECT_EQ(parsed.prefix, nullptr);
+            EXPECT_FALSE(parsed.validShape);
+        }
+    }
+}
+
+// Plates of the issuers outside the provincial table: real spellings, each
+// with the province it names, if any.
+TEST(ParsePlateNumber, OtherIssuersPlates) {
+    const struct {
+        std::u16string_view text;
+        std::string_view kind;  // empty: no plate at all
+        char16_t province;
+    } cases[] = {
+        {u"使189001", "embassy", 0},
+        {u"189001使", "embassy", 0},
+        {u"使 189·001", "embassy", 0},
+        {u"WJ粤1006X", "armed-police", u'粤'},
+        {u"wj粤10068", "armed-police", u'粤'},
+        {u"WJ京12345", "armed-police", u'京'},
+        {u"WJ12345", "armed-police", 0},
+        {u"民航B9016", "aviation", 0},
+        {u"民航b9016", "aviation", 0},
+        {u"ZB00221", "military", 0},
+        {u"VA-12345", "military", 0},
+        {u"使18900", "", 0},
+        {u"使1890012", "", 0},
+        {u"WJ粤100", "", 0},
+        {u"WJ北10068", "", 0},
+        {u"民航B901", "", 0},
+        {u"ZB0022", "", 0},
+        {u"Z100221", "", 0},
+        {u"B12345", "", 0},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        const ParsedPlate parsed = ParsePlateNumber(c.text, Index());
+        EXPECT_EQ(parsed.prefix, nullptr);
+        EXPECT_EQ(KindName(parsed.kind), c.kind);
+        EXPECT_EQ(parsed.error, c.kind.empty() ? PlateError::NoProvince : PlateError::None);
+        EXPECT_EQ(parsed.validShape, !c.kind.empty());
+        EXPECT_EQ(parsed.province, c.province);
+    }
+}
+
+}  // namespace
+}  // namespace varnolix
