@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes a fixed mix of plate-number rows for the batch benchmark.
 
-Usage: make_plates.py ROWS TABLE > rows.txt
+Usage: make_plates.py ROWS TABLE [mix|regular] > rows.txt
 TABLE is the output of `varnolix-lookup --list`, so that the prefixes come
 from the program's own table. The mix (seeded, so every run is the same):
 valid numbers in several spellings, lower-case letters, prefixes with no
 table line, and malformed rows (no province, bad UTF-8, empty, too long).
+`regular` writes regular plates of the table's prefixes with random serials.
 """
 import random
 import sys
@@ -19,8 +20,9 @@ def main():
     serial = "0123456789ABCDEFGHJKLMNPQRSTUVWXYZ"
     rng = random.Random(20180115)
     out = sys.stdout.buffer
+    regular = len(sys.argv) > 3 and sys.argv[3] == "regular"
     for _ in range(rows):
-        pick = rng.random()
+        pick = 0.0 if regular else rng.random()
         number = "".join(rng.choice(serial) for _ in range(5))
         if pick < 0.55:
             row = rng.choice(prefixes) + number

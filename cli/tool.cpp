@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/answer_book.h"
+#include "cli/fast_rows.h"
 #include "cli/rows.h"
 #include "cli/utf8.h"
 #include "lookup/plate_query.h"
@@ -109,6 +110,7 @@ private:
     ByteSink& err_;
     bool json_ = false;
     const AnswerBook* book_ = nullptr;
+    FastRows* fast_ = nullptr;
     std::u16string scratch_;
 };
 
@@ -239,6 +241,9 @@ int Tool::Plates(const std::vector<std::pair<std::size_t, std::string_view>>& pl
 }
 
 int Tool::Batch(int status) {
+    // Made for batches only: a few plates on the command line do without.
+    static FastRows fast(*book_);
+    fast_ = &fast;
     RowReader reader(in_, MaxRowBytes);
     std::string_view row;
     bool overlong = false;
@@ -247,6 +252,13 @@ int Tool::Batch(int status) {
     std::string firstProblem;
     while (!out_.Failed() && reader.Next(row, overlong)) {
         ++number;
+        // Most rows are common plate numbers, answered without decoding.
+        Status fastStatus = Status::Invalid;
+        if (!overlong && fast_->Append(out_.Text(), row, json_, fastStatus)) {
+            out_.EndRow();
+            status = Worse(status, ExitFor(fastStatus));
+            continue;
+        }
         const RowAnswer answer = overlong ? OverlongRow() : AnswerRow(row, *book_, scratch_);
         Answer(row, answer);
         status = Worse(status, ExitFor(answer.status));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/answer_book.h"
+#include "cli/fast_rows.h"
 #include "cli/io.h"
 #include "cli/tool.h"
 #include "cli/utf8.h"
@@ -39,6 +40,69 @@ TEST(AnswerBook, FieldsLeaveOutParenthesesAndPadding) {
         EXPECT_EQ(Book().Of(*entry).province, c.province);
         EXPECT_EQ(Book().Of(*entry).regions, c.regions);
         EXPECT_EQ(Book().ProvinceOf(c.abbreviation), c.province);
+    }
+}
+
+// The fast path answers exactly as the general one wherever it answers; the
+// common shapes are its, everything else is passed on.
+TEST(FastRows, AgreesWithTheGeneralPath) {
+    FastRows fast(Book());
+    const struct {
+        std::string_view row;
+        bool fast;
+    } cases[] = {
+        {"粤B12345", true},
+        {"粤b12a45", true},
+        {"粤B·12345", true},
+        {"粤B 123-45.", true},
+        {"粤BD12345", true},
+        {"粤B12345F", true},
+        {"粤bf1a345", true},  // no shape: the last four of a new-energy plate are digits
+        {"粤B", true},
+        {"粤B-", true},
+        {"粤B1", true},
+        {"粤B123456789012345", true},
+        {"京IABCDE", true},    // a prefix no table line has
+        {"京Z12345", true},
+        {"粤B1234", true},
+        {"粤B1234567", true},
+        {"粤B12O45", false},
+        {"粤B\t12345", false},
+        {"粤B1234学", false},
+        {"\"粤B12345", false},
+        {"北B12345", false},
+        {"粤Ｂ12345", false},
+        {"粗B12345", false},  // no abbreviation
+        {"\xE7\xB2"
+         "B12345",
+         false},  // a cut character
+    };
+    std::u16string scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row));
+        const RowAnswer answer = AnswerRow(c.row, Book(), scratch);
+        for (const bool json : {false, true}) {
+            std::string general;
+            if (json) {
+                AppendJsonRow(general, c.row, answer);
+            } else {
+                AppendPlainRow(general, c.row, answer);
+            }
+            std::string quick;
+            Status status = Status::Invalid;
+            const bool taken = fast.Append(quick, c.row, json, status);
+            if (!taken) {
+                EXPECT_TRUE(quick.empty());
+                continue;
+            }
+            EXPECT_EQ(quick, general);
+            EXPECT_EQ(status, answer.status);
+        }
+    }
+    std::string out;
+    Status status = Status::Invalid;
+    for (const auto& c : cases) {
+        EXPECT_EQ(fast.Append(out, c.row, false, status), c.fast) << c.row;
     }
 }
 

@@ -1,0 +1,56 @@
+// The answer rows of the common plate numbers, made without decoding: a
+// province abbreviation, a letter and a regular or new-energy serial, with
+// the separators people write between them. Each prefix's answer text is
+// made once, by the general path (rows.h) itself, so both print the same.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/answer_book.h"
+#include "cli/rows.h"
+
+namespace varnolix::cli {
+
+class FastRows {
+public:
+    // Answers from `book`, which must outlive this. Each prefix's texts are
+    // made the first time a row needs them.
+    explicit FastRows(const AnswerBook& book);
+
+    // Appends the answer row for `row` to `out`, as AppendPlainRow (or, with
+    // `json`, AppendJsonRow) would for AnswerRow's answer, sets `status` and
+    // returns true when `row` is of the common shape: a province abbreviation
+    // and an ASCII letter, then nothing but serial letters and digits (either
+    // case; a regular or new-energy plate, or a number of no plate's shape)
+    // and spaces, hyphens, full stops or middle dots. Returns false and
+    // appends nothing for every other row, which the general path answers.
+    bool Append(std::string& out, std::string_view row, bool json, Status& status);
+
+private:
+    enum Shape { Regular, NewEnergy, NoShape, Bare, Shapes };
+    // Where the text that follows the input in a row lies in `tails_`.
+    struct Tail {
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+    };
+    struct PrefixTails {
+        std::array<Tail, Shapes> plain;
+        std::array<Tail, Shapes> json;
+        Status status = Status::Invalid;
+        bool made = false;
+    };
+    [[nodiscard]] std::string_view TextOf(Tail tail) const noexcept { return {tails_.data() + tail.offset, tail.size}; }
+    void Make(const PrefixEntry& entry, PrefixTails& tails);
+
+    std::string tails_;                  // the tails made so far, one after another
+    std::vector<PrefixTails> prefixes_;  // by entry slot
+    const AnswerBook& book_;
+    const PrefixIndex& index_;
+    std::u16string scratch_;
+};
+
+}  // namespace varnolix::cli
