@@ -8,37 +8,46 @@
 namespace varnolix::cli {
 
 AnswerBook::AnswerBook(Lines lines) : index_(lines) {
-    texts_.reserve(index_.Entries().size());
+    texts_.resize(index_.Entries().size());
+    made_.resize(index_.Entries().size());
     for (const PrefixEntry& entry : index_.Entries()) {
-        PrefixTexts& texts = texts_.emplace_back();
-        texts.prefix = ToUtf8(entry.prefix);
-        texts.province = ToUtf8(entry.province);
-        texts.linesJson.push_back('[');
-        for (std::size_t i = 0; i < entry.lines.size(); ++i) {
-            const std::u16string_view line = entry.lines[i];
-            if (i > 0) {
-                texts.linesJson += ',';
-                texts.linesPlain += " | ";
-            }
-            AppendJsonString(texts.linesJson, line);
-            AppendUtf8(texts.linesPlain, line);
-            if (entry.found) {
-                if (i > 0) {
-                    texts.regions += " / ";
-                }
-                AppendUtf8(texts.regions, SplitLine(line).region);
-            }
-        }
-        texts.linesJson += ']';
         if (entry.prefix.size() == 2 && entry.prefix[1] == u'A') {
             abbreviations_.push_back(entry.prefix[0]);
-            provinces_.push_back(texts.province);
+            provinces_.push_back(ToUtf8(entry.province));
         }
     }
     notFoundJson_.push_back('[');
     AppendJsonString(notFoundJson_, NotFoundMessage);
     notFoundJson_.push_back(']');
     AppendUtf8(notFoundPlain_, NotFoundMessage);
+}
+
+const PrefixTexts& AnswerBook::Of(const PrefixEntry& entry) const {
+    PrefixTexts& texts = texts_[entry.slot];
+    if (made_[entry.slot]) {
+        return texts;
+    }
+    made_[entry.slot] = true;
+    texts.prefix = ToUtf8(entry.prefix);
+    texts.province = ToUtf8(entry.province);
+    texts.linesJson.push_back('[');
+    for (std::size_t i = 0; i < entry.lines.size(); ++i) {
+        const std::u16string_view line = entry.lines[i];
+        if (i > 0) {
+            texts.linesJson += ',';
+            texts.linesPlain += " | ";
+        }
+        AppendJsonString(texts.linesJson, line);
+        AppendUtf8(texts.linesPlain, line);
+        if (entry.found) {
+            if (i > 0) {
+                texts.regions += " / ";
+            }
+            AppendUtf8(texts.regions, SplitLine(line).region);
+        }
+    }
+    texts.linesJson += ']';
+    return texts;
 }
 
 std::string_view AnswerBook::ProvinceOf(char16_t abbreviation) const noexcept {

@@ -21,14 +21,15 @@ struct PrefixTexts {
 
 class AnswerBook {
 public:
-    // Indexes `lines` (see PrefixIndex) and makes every prefix's texts. The
-    // book refers to `lines`: keep it alive.
+    // Indexes `lines` (see PrefixIndex); each prefix's texts are made the
+    // first time they are asked for. The book refers to `lines`: keep it
+    // alive. Not for use from several threads at once.
     explicit AnswerBook(Lines lines = PlateTable);
 
     [[nodiscard]] const PrefixIndex& Index() const noexcept { return index_; }
 
     // Returns the texts of `entry`, which must be one of Index()'s entries.
-    [[nodiscard]] const PrefixTexts& Of(const PrefixEntry& entry) const noexcept { return texts_[entry.slot]; }
+    [[nodiscard]] const PrefixTexts& Of(const PrefixEntry& entry) const;
 
     // Returns the province name for `abbreviation` in UTF-8; empty when it
     // begins no line.
@@ -41,7 +42,10 @@ public:
 
 private:
     PrefixIndex index_;
-    std::vector<PrefixTexts> texts_;  // by entry slot
+    // By entry slot, made on first use: a run answers few of the prefixes,
+    // or answers them many times.
+    mutable std::vector<PrefixTexts> texts_;
+    mutable std::vector<bool> made_;
     std::vector<std::string> provinces_;
     std::vector<char16_t> abbreviations_;  // provinces_[i] is the name for abbreviations_[i]
     std::string notFoundJson_;

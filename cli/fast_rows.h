@@ -45,6 +45,8 @@ private:
     };
     [[nodiscard]] std::string_view TextOf(Tail tail) const noexcept { return {tails_.data() + tail.offset, tail.size}; }
     void Make(const PrefixEntry& entry, PrefixTails& tails);
+    // Appends the row of `shape` for `entry`; returns true.
+    bool Emit(std::string& out, std::string_view row, bool json, Status& status, const PrefixEntry& entry, Shape shape);
 
     std::string tails_;                  // the tails made so far, one after another
     std::vector<PrefixTails> prefixes_;  // by entry slot

@@ -45,13 +45,36 @@ void AppendPlainInput(std::string& out, std::string_view input, bool decoded) {
     AppendUtf8(out, shown);
 }
 
+// Whether valid UTF-8 `text` is its own JSON string body: no quote,
+// backslash or control character to escape.
+bool NeedsNoEscape(std::string_view text) noexcept {
+    for (const char byte : text) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if (unit < 0x20 || unit == 0x7F || byte == '"' || byte == '\\') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Appends valid UTF-8 `text` as a JSON string.
+void AppendJsonUtf8(std::string& out, std::string_view text) {
+    if (NeedsNoEscape(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    std::u16string decoded;
+    DecodeUtf8(text, decoded);
+    AppendJsonString(out, decoded);
+}
+
 void AppendJsonField(std::string& out, std::string_view name, std::string_view utf8Text) {
     out += ",\"";
     out += name;
     out += "\":";
-    std::u16string text;
-    DecodeUtf8(utf8Text, text);  // the tool's own texts, always valid
-    AppendJsonString(out, text);
+    AppendJsonUtf8(out, utf8Text);  // the tool's own texts, always valid
 }
 
 }  // namespace
@@ -125,7 +148,11 @@ void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& a
 
 void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& answer) {
     out += R"({"input":)";
-    AppendJsonString(out, ShownInput(input));
+    if (answer.decoded) {
+        AppendJsonUtf8(out, input);
+    } else {
+        AppendJsonString(out, ShownInput(input));
+    }
     out += R"(,"status":")";
     out += StatusName(answer.status);
     out += '"';

@@ -7,8 +7,6 @@
 namespace varnolix {
 namespace {
 
-constexpr std::size_t Letters = 26;
-
 constexpr char16_t FoldLetter(char16_t unit) noexcept {
     return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
 }
@@ -94,15 +92,6 @@ PrefixIndex::PrefixIndex(Lines lines) {
 
 bool PrefixIndex::IsAbbreviation(char16_t unit) const noexcept {
     return AbbreviationIndex(unit) != std::string::npos;
-}
-
-const PrefixEntry* PrefixIndex::Find(char16_t abbreviation, char16_t letter) const noexcept {
-    const std::size_t a = AbbreviationIndex(abbreviation);
-    letter = FoldLetter(letter);
-    if (a == std::string::npos || letter < u'A' || letter > u'Z') {
-        return nullptr;
-    }
-    return &entries_[a * Letters + (letter - u'A')];
 }
 
 std::u16string_view PrefixIndex::ProvinceOf(char16_t abbreviation) const noexcept {

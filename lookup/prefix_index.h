@@ -37,7 +37,16 @@ public:
     // Returns the entry for `abbreviation` + `letter` (a–z taken as A–Z);
     // nullptr when `abbreviation` begins no line or `letter` is not an ASCII
     // letter.
-    [[nodiscard]] const PrefixEntry* Find(char16_t abbreviation, char16_t letter) const noexcept;
+    [[nodiscard]] const PrefixEntry* Find(char16_t abbreviation, char16_t letter) const noexcept {
+        const std::size_t a = AbbreviationIndex(abbreviation);
+        if (letter >= u'a' && letter <= u'z') {
+            letter = static_cast<char16_t>(letter - (u'a' - u'A'));
+        }
+        if (a == std::string::npos || letter < u'A' || letter > u'Z') {
+            return nullptr;
+        }
+        return &entries_[a * Letters + static_cast<std::size_t>(letter - u'A')];
+    }
 
     // Returns the province name for `abbreviation` (from the first line that
     // begins with it, without the label's parentheses); empty when it begins
@@ -49,6 +58,8 @@ public:
     [[nodiscard]] std::span<const PrefixEntry> Entries() const noexcept { return entries_; }
 
 private:
+    static constexpr std::size_t Letters = 26;
+
     // Position of `unit` among the abbreviations, or npos.
     [[nodiscard]] std::size_t AbbreviationIndex(char16_t unit) const noexcept {
         const std::uint8_t slot = slots_[unit];

@@ -13,7 +13,7 @@ CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in queries plate_row batch; do
+for target in queries plate_row batch fast_rows; do
     mkdir -p "$work/$target"
     echo "fuzz_$target: ${seconds}s"
     build-fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 "$@" \

@@ -62,7 +62,7 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
         {"粤B-", true},
         {"粤B1", true},
         {"粤B123456789012345", true},
-        {"京IABCDE", true},    // a prefix no table line has
+        {"京IABCDE", true},  // a prefix no table line has
         {"京Z12345", true},
         {"粤B1234", true},
         {"粤B1234567", true},

@@ -1,0 +1,43 @@
+// The batch's fast path against the general one on arbitrary bytes: wherever
+// the fast path answers a row, its answer is the general path's, byte for
+// byte, in both output forms, with the same status.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "cli/answer_book.h"
+#include "cli/fast_rows.h"
+#include "cli/rows.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const varnolix::cli::AnswerBook book;
+    static varnolix::cli::FastRows fast(book);
+    const std::string_view row(reinterpret_cast<const char*>(data), size);
+    if (row.find('\n') != std::string_view::npos || row.size() > varnolix::cli::MaxRowBytes) {
+        return 0;  // the reader never hands over such a row
+    }
+    std::u16string scratch;
+    const varnolix::cli::RowAnswer answer = varnolix::cli::AnswerRow(row, book, scratch);
+    for (const bool json : {false, true}) {
+        std::string quick;
+        varnolix::cli::Status status = varnolix::cli::Status::Invalid;
+        if (!fast.Append(quick, row, json, status)) {
+            if (!quick.empty()) {
+                std::abort();
+            }
+            continue;
+        }
+        std::string general;
+        if (json) {
+            varnolix::cli::AppendJsonRow(general, row, answer);
+        } else {
+            varnolix::cli::AppendPlainRow(general, row, answer);
+        }
+        if (quick != general || status != answer.status) {
+            std::abort();
+        }
+    }
+    return 0;
+}
