@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 "$tool" --list >"$work/table.txt"
 python3 bench/make_plates.py 1000000 "$work/table.txt" >"$work/mix.txt"
 python3 bench/make_plates.py 1000000 "$work/table.txt" regular >"$work/regular.txt"
-for i in $(seq 10); do cat "$work/mix.txt"; done >"$work/mix10.txt"
+sync  # no write-back of the inputs during the timings
 commands=()
 for input in mix regular; do
     # Exit status 2 is expected: the mix holds invalid rows on purpose.
@@ -23,7 +23,7 @@ for input in mix regular; do
         -n "cat ($input)" "cat $work/$input.txt >/dev/null"
         -n "python ($input)" "python3 bench/plate_lookup.py $work/table.txt <$work/$input.txt >/dev/null")
 done
-hyperfine --warmup 1 --runs 10 -i --export-json "$work/times.json" "${commands[@]}" >/dev/null
+hyperfine --warmup 2 --runs 10 -i --export-json "$work/times.json" "${commands[@]}" >/dev/null
 python3 - "$work/times.json" <<'REPORT'
 import json, sys
 print(f"{'command':40} {'median':>10} {'rows/s':>14}")
@@ -31,6 +31,7 @@ for result in json.load(open(sys.argv[1]))["results"]:
     median = result["median"]
     print(f"{result['command']:40} {median * 1000:8.1f} ms {1 / median:10.1f} M/s")
 REPORT
+for i in $(seq 10); do cat "$work/mix.txt"; done >"$work/mix10.txt"
 for rows in mix mix10; do
     /usr/bin/time -v "$tool" - <"$work/$rows.txt" >/dev/null 2>"$work/time.txt" || true
     echo "peak memory, $rows: $(grep 'Maximum resident' "$work/time.txt" | awk '{print $NF}') KiB"

@@ -56,10 +56,15 @@ bool IsNewEnergy(const std::array<char, 6>& serial, const std::array<std::uint8_
 }  // namespace
 
 FastRows::FastRows(const AnswerBook& book) : book_(book), index_(book.Index()) {
-    prefixes_.resize(index_.Entries().size());
+    const std::size_t slots = index_.Entries().size();
+    made_.resize(slots);
+    status_.resize(slots);
+    plainTails_.resize(slots);
+    jsonTails_.resize(slots);
 }
 
-void FastRows::Make(const PrefixEntry& entry, PrefixTails& tails) {
+void FastRows::Make(std::size_t slot) {
+    const PrefixEntry& entry = index_.Entries()[slot];
     // A sample of each shape, answered by the general path; its row is the
     // sample followed by the tail every row of that shape shares.
     constexpr std::array<std::string_view, Shapes> serials = {"12345", "D12345", "1234", ""};
@@ -77,16 +82,16 @@ void FastRows::Make(const PrefixEntry& entry, PrefixTails& tails) {
         const RowAnswer answer = AnswerRow(sample, book_, scratch_);
         row.clear();
         AppendPlainRow(row, sample, answer);
-        tails.plain[shape] = keep(sample.size());
+        plainTails_[slot][shape] = keep(sample.size());
         row.clear();
         AppendJsonRow(row, sample, answer);
-        tails.json[shape] = keep(sample.size() + std::string_view(R"({"input":")").size());
-        tails.status = answer.status;
+        jsonTails_[slot][shape] = keep(sample.size() + std::string_view(R"({"input":")").size());
+        status_[slot] = answer.status;
     }
-    tails.made = true;
+    made_[slot] = 1;
 }
 
-bool FastRows::Append(std::string& out, std::string_view row, bool json, Status& status) {
+bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& status) {
     // A three-byte abbreviation and an ASCII letter; no plate number is
     // longer than the longest row read whole.
     if (row.size() < 4 || row.size() > MaxRowBytes) {
@@ -99,8 +104,8 @@ bool FastRows::Append(std::string& out, std::string_view row, bool json, Status&
         return false;
     }
     const auto abbreviation = static_cast<char16_t>(((b0 & 0x0FU) << 12U) | ((b1 & 0x3FU) << 6U) | (b2 & 0x3FU));
-    const PrefixEntry* entry = index_.Find(abbreviation, static_cast<char16_t>(row[3]));
-    if (entry == nullptr) {
+    const std::size_t slot = index_.SlotOf(abbreviation, static_cast<char16_t>(row[3]));
+    if (slot == std::string::npos) {
         return false;
     }
     std::array<char, 6> serial{};
@@ -128,19 +133,19 @@ bool FastRows::Append(std::string& out, std::string_view row, bool json, Status&
     } else if (count == 6 && IsNewEnergy(serial, classes)) {
         shape = NewEnergy;
     }
-    PrefixTails& tails = prefixes_[entry->slot];
-    if (!tails.made) {
-        Make(*entry, tails);
+    if (made_[slot] == 0) {
+        Make(slot);
     }
-    if (json) {
-        out.append(R"({"input":")");
-        out.append(row);
-        out.append(TextOf(tails.json[shape]));
-    } else {
-        out.append(row);
-        out.append(TextOf(tails.plain[shape]));
-    }
-    status = tails.status;
+    constexpr std::string_view jsonHead = R"({"input":")";
+    const std::string_view head = json ? jsonHead : std::string_view();
+    const std::string_view tail = TextOf(json ? jsonTails_[slot][shape] : plainTails_[slot][shape]);
+    const std::size_t size = head.size() + row.size() + tail.size();
+    char* to = out.Room(size);
+    std::memcpy(to, head.data(), head.size());
+    std::memcpy(to + head.size(), row.data(), row.size());
+    std::memcpy(to + head.size() + row.size(), tail.data(), tail.size());
+    out.Wrote(size);
+    status = status_[slot];
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/answer_book.h"
+#include "cli/io.h"
 #include "cli/rows.h"
 
 namespace varnolix::cli {
@@ -21,14 +22,14 @@ public:
     // made the first time a row needs them.
     explicit FastRows(const AnswerBook& book);
 
-    // Appends the answer row for `row` to `out`, as AppendPlainRow (or, with
+    // Writes the answer row for `row` to `out`, as AppendPlainRow (or, with
     // `json`, AppendJsonRow) would for AnswerRow's answer, sets `status` and
     // returns true when `row` is of the common shape: a province abbreviation
     // and an ASCII letter, then nothing but serial letters and digits (either
     // case; a regular or new-energy plate, or a number of no plate's shape)
     // and spaces, hyphens, full stops or middle dots. Returns false and
-    // appends nothing for every other row, which the general path answers.
-    bool Append(std::string& out, std::string_view row, bool json, Status& status);
+    // writes nothing for every other row, which the general path answers.
+    bool Append(RowWriter& out, std::string_view row, bool json, Status& status);
 
 private:
     enum Shape { Regular, NewEnergy, NoShape, Bare, Shapes };
@@ -37,19 +38,18 @@ private:
         std::uint32_t offset = 0;
         std::uint32_t size = 0;
     };
-    struct PrefixTails {
-        std::array<Tail, Shapes> plain;
-        std::array<Tail, Shapes> json;
-        Status status = Status::Invalid;
-        bool made = false;
-    };
     [[nodiscard]] std::string_view TextOf(Tail tail) const noexcept { return {tails_.data() + tail.offset, tail.size}; }
-    void Make(const PrefixEntry& entry, PrefixTails& tails);
-    // Appends the row of `shape` for `entry`; returns true.
-    bool Emit(std::string& out, std::string_view row, bool json, Status& status, const PrefixEntry& entry, Shape shape);
+    // Makes the tails of the prefix in `slot`.
+    void Make(std::size_t slot);
 
-    std::string tails_;                  // the tails made so far, one after another
-    std::vector<PrefixTails> prefixes_;  // by entry slot
+    // Kept small and apart so that a row touches few cache lines: by slot,
+    // whether its tails are made and the status they answer; by slot and
+    // shape, where each tail is.
+    std::vector<std::uint8_t> made_;
+    std::vector<Status> status_;
+    std::vector<std::array<Tail, Shapes>> plainTails_;
+    std::vector<std::array<Tail, Shapes>> jsonTails_;
+    std::string tails_;  // the tails made so far, one after another
     const AnswerBook& book_;
     const PrefixIndex& index_;
     std::u16string scratch_;

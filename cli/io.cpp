@@ -139,17 +139,44 @@ bool RowReader::Next(std::string_view& row, bool& overlong) {
     }
 }
 
-void RowWriter::EndRow() {
-    if (flushEachRow_ || buffer_.size() >= WriteSize) {
+RowWriter::RowWriter(ByteSink& sink, bool flushEachRow)
+    : sink_(sink), flushEachRow_(flushEachRow), buffer_(new char[2 * WriteSize]), capacity_(2 * WriteSize) {}
+
+char* RowWriter::Room(std::size_t size) {
+    if (capacity_ - used_ < size) {
+        Flush();
+        if (capacity_ < size) {
+            buffer_.reset(new char[size]);
+            capacity_ = size;
+        }
+    }
+    return buffer_.get() + used_;
+}
+
+void RowWriter::Wrote(std::size_t size) {
+    used_ += size;
+    if (flushEachRow_ || used_ >= WriteSize) {
         Flush();
     }
 }
 
+void RowWriter::EndRow() {
+    std::memcpy(Room(row_.size()), row_.data(), row_.size());
+    const std::size_t size = row_.size();
+    row_.clear();
+    Wrote(size);
+}
+
 bool RowWriter::Flush() {
-    if (!failed_ && !buffer_.empty()) {
-        failed_ = !sink_.Write(buffer_);
+    if (!failed_ && used_ > 0) {
+        failed_ = !sink_.Write(std::string_view(buffer_.get(), used_));
     }
-    buffer_.clear();
+    used_ = 0;
+    // Text that no row has ended yet (a usage text, a listing) goes after.
+    if (!failed_ && !row_.empty()) {
+        failed_ = !sink_.Write(row_);
+    }
+    row_.clear();
     return !failed_;
 }
 

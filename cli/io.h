@@ -99,18 +99,30 @@ private:
 };
 
 // Collects output and hands it to a sink in large writes, or after every row
-// when a person is watching. After a failed write it drops everything.
+// when a person is watching. After a failed write it drops everything. A row
+// is either appended to Text() and ended with EndRow(), or written straight
+// into Room() and ended with Wrote().
 class RowWriter {
 public:
-    RowWriter(ByteSink& sink, bool flushEachRow) : sink_(sink), flushEachRow_(flushEachRow) {}
+    RowWriter(ByteSink& sink, bool flushEachRow);
     ~RowWriter() { Flush(); }
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
+    RowWriter(RowWriter&&) = delete;
+    RowWriter& operator=(RowWriter&&) = delete;
 
     // The text of the row being written.
-    std::string& Text() noexcept { return buffer_; }
-    // Ends a row: writes now if rows are flushed one by one or enough has gathered.
+    std::string& Text() noexcept { return row_; }
+    // Ends a row built in Text(): writes now if rows are flushed one by one
+    // or enough has gathered.
     void EndRow();
+
+    // Returns where the next `size` bytes of output go; they count once
+    // Wrote() says so.
+    char* Room(std::size_t size);
+    // Ends a row of `size` bytes written at Room(size).
+    void Wrote(std::size_t size);
+
     // Writes what has gathered; returns false once any write has failed.
     bool Flush();
     [[nodiscard]] bool Failed() const noexcept { return failed_; }
@@ -119,7 +131,10 @@ private:
     ByteSink& sink_;
     bool flushEachRow_;
     bool failed_ = false;
-    std::string buffer_;
+    std::string row_;
+    std::unique_ptr<char[]> buffer_;  // not cleared: only what is written is used
+    std::size_t capacity_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace varnolix::cli

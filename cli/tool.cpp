@@ -254,8 +254,7 @@ int Tool::Batch(int status) {
         ++number;
         // Most rows are common plate numbers, answered without decoding.
         Status fastStatus = Status::Invalid;
-        if (!overlong && fast_->Append(out_.Text(), row, json_, fastStatus)) {
-            out_.EndRow();
+        if (!overlong && fast_->Append(out_, row, json_, fastStatus)) {
             status = Worse(status, ExitFor(fastStatus));
             continue;
         }

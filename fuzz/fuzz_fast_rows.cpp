@@ -9,6 +9,7 @@
 
 #include "cli/answer_book.h"
 #include "cli/fast_rows.h"
+#include "cli/io.h"
 #include "cli/rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,9 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string scratch;
     const varnolix::cli::RowAnswer answer = varnolix::cli::AnswerRow(row, book, scratch);
     for (const bool json : {false, true}) {
-        std::string quick;
+        varnolix::cli::StringSink sink;
         varnolix::cli::Status status = varnolix::cli::Status::Invalid;
-        if (!fast.Append(quick, row, json, status)) {
+        bool taken = false;
+        {
+            varnolix::cli::RowWriter writer(sink, false);
+            taken = fast.Append(writer, row, json, status);
+        }
+        const std::string& quick = sink.text;
+        if (!taken) {
             if (!quick.empty()) {
                 std::abort();
             }

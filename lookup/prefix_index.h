@@ -38,14 +38,21 @@ public:
     // nullptr when `abbreviation` begins no line or `letter` is not an ASCII
     // letter.
     [[nodiscard]] const PrefixEntry* Find(char16_t abbreviation, char16_t letter) const noexcept {
+        const std::size_t slot = SlotOf(abbreviation, letter);
+        return slot == std::string::npos ? nullptr : &entries_[slot];
+    }
+
+    // Returns the slot of the entry Find returns, or npos where it returns
+    // nullptr; touches nothing but a small table.
+    [[nodiscard]] std::size_t SlotOf(char16_t abbreviation, char16_t letter) const noexcept {
         const std::size_t a = AbbreviationIndex(abbreviation);
         if (letter >= u'a' && letter <= u'z') {
             letter = static_cast<char16_t>(letter - (u'a' - u'A'));
         }
         if (a == std::string::npos || letter < u'A' || letter > u'Z') {
-            return nullptr;
+            return std::string::npos;
         }
-        return &entries_[a * Letters + static_cast<std::size_t>(letter - u'A')];
+        return a * Letters + static_cast<std::size_t>(letter - u'A');
     }
 
     // Returns the province name for `abbreviation` (from the first line that

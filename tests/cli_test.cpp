@@ -88,21 +88,26 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
             } else {
                 AppendPlainRow(general, c.row, answer);
             }
-            std::string quick;
+            StringSink quick;
             Status status = Status::Invalid;
-            const bool taken = fast.Append(quick, c.row, json, status);
+            bool taken = false;
+            {
+                RowWriter writer(quick, false);
+                taken = fast.Append(writer, c.row, json, status);
+            }
             if (!taken) {
-                EXPECT_TRUE(quick.empty());
+                EXPECT_TRUE(quick.text.empty());
                 continue;
             }
-            EXPECT_EQ(quick, general);
+            EXPECT_EQ(quick.text, general);
             EXPECT_EQ(status, answer.status);
         }
     }
-    std::string out;
+    StringSink out;
+    RowWriter writer(out, false);
     Status status = Status::Invalid;
     for (const auto& c : cases) {
-        EXPECT_EQ(fast.Append(out, c.row, false, status), c.fast) << c.row;
+        EXPECT_EQ(fast.Append(writer, c.row, false, status), c.fast) << c.row;
     }
 }
 
