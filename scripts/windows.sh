@@ -130,10 +130,13 @@ same() {
 "$linux" --list >"$work/table.txt"
 python3 bench/make_plates.py 1000 "$work/table.txt" >"$work/batch.txt"
 printf '\xef\xbb\xbf粤B12345\r\n\xff\xfe\n\n云a\r\n沪A1234领' >"$work/crlf.txt"
+printf '使189001\nWJ粤1006X\n民航B9016\nZB00221\n粤B1234应急\n189001使\n' >"$work/issuers.txt"
 same list "$work/empty" --list
 same batch "$work/batch.txt" -
 same batch-json "$work/batch.txt" --json -
 same crlf-bom "$work/crlf.txt" -
+same other-issuers "$work/issuers.txt" -
+same other-issuers-json "$work/issuers.txt" --json -
 same arguments "$work/empty" 粤B·12345 粤BD12345 京Z 粤
 same plate "$work/empty" --plate 京 a
 same plate-not-found "$work/empty" --plate 京 Ａ
