@@ -24,7 +24,7 @@ constexpr std::array<std::uint8_t, 256> Classes = [] {
     for (int c = 'A'; c <= 'Z'; ++c) {
         if (c != 'I' && c != 'O') {
             classes[static_cast<std::size_t>(c)] = Letter;
-            classes[static_cast<std::size_t>(c + 32)] = Letter;
+            classes[static_cast<std::size_t>(c) + 32] = Letter;
         }
     }
     for (const char c : {' ', '-', '.'}) {

@@ -15,7 +15,11 @@ bool IsControl(char16_t unit) noexcept {
 // The input as it may be shown: decoded leniently, cut at EchoLimit units
 // when it was too long to read.
 std::u16string ShownInput(std::string_view input) {
-    std::u16string shown = DecodeUtf8Lossy(input.substr(0, MaxRowBytes));
+    // Of a row too long to read only the first EchoLimit units are shown: a
+    // unit takes at most three bytes, and no sequence more than four, so the
+    // bytes beyond these never change them.
+    constexpr std::size_t ShownBytes = 3 * EchoLimit + 3;
+    std::u16string shown = DecodeUtf8Lossy(input.substr(0, input.size() > MaxRowBytes ? ShownBytes : MaxRowBytes));
     if (input.size() > MaxRowBytes) {
         shown.resize(std::min(shown.size(), EchoLimit));
         shown += u'…';
