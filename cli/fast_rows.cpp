@@ -53,6 +53,27 @@ bool IsNewEnergy(const std::array<char, 6>& serial, const std::array<std::uint8_
     return firstFiveDigits && (serial[5] == 'D' || serial[5] == 'F');
 }
 
+bool IsAsciiDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+
+// Whether `row` is ASCII letters and digits alone and none of the other
+// issuers' plates written so (WJ and five more; two letters and five
+// digits): no plate number at all, for want of a province.
+bool IsNoProvince(std::string_view row) noexcept {
+    for (const char c : row) {
+        if (!IsAsciiLetter(c) && !IsAsciiDigit(c)) {
+            return false;
+        }
+    }
+    if (row.size() >= 2 && Fold(row[0]) == 'W' && Fold(row[1]) == 'J') {
+        return false;
+    }
+    const bool military = row.size() == 7 && IsAsciiLetter(row[0]) && IsAsciiLetter(row[1]) && IsAsciiDigit(row[2]) &&
+                          IsAsciiDigit(row[3]) && IsAsciiDigit(row[4]) && IsAsciiDigit(row[5]) && IsAsciiDigit(row[6]);
+    return !military;
+}
+
 }  // namespace
 
 FastRows::FastRows(const AnswerBook& book) : book_(book), index_(book.Index()) {
@@ -91,7 +112,51 @@ void FastRows::Make(std::size_t slot) {
     made_[slot] = 1;
 }
 
-bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& status) {
+void FastRows::Write(RowWriter& out, std::string_view head, std::string_view row, std::string_view tail) {
+    const std::size_t size = head.size() + row.size() + tail.size();
+    char* to = out.Room(size);
+    // An empty part may have no storage at all: copy only what there is.
+    for (const std::string_view part : {head, row, tail}) {
+        if (!part.empty()) {
+            std::memcpy(to, part.data(), part.size());
+            to += part.size();
+        }
+    }
+    out.Wrote(size);
+}
+
+bool FastRows::Invalid(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error,
+                       std::size_t kind) {
+    if (invalidErrors_[kind].empty()) {
+        const std::string_view sample = kind == 0 ? "" : "X";
+        const RowAnswer answer = AnswerRow(sample, book_, scratch_);
+        std::string text;
+        AppendPlainRow(text, sample, answer);
+        const Tail plain{static_cast<std::uint32_t>(tails_.size()),
+                         static_cast<std::uint32_t>(text.size() - sample.size())};
+        tails_.append(text, sample.size());
+        text.clear();
+        AppendJsonRow(text, sample, answer);
+        const std::size_t head = std::string_view(R"({"input":")").size() + sample.size();
+        const Tail jsonTail{static_cast<std::uint32_t>(tails_.size()), static_cast<std::uint32_t>(text.size() - head)};
+        tails_.append(text, head);
+        invalidTails_[kind] = {plain, jsonTail};
+        invalidErrors_[kind] = answer.error;
+    }
+    Write(out, json ? std::string_view(R"({"input":")") : std::string_view(), row,
+          TextOf(invalidTails_[kind][json ? 1 : 0]));
+    status = Status::Invalid;
+    error = invalidErrors_[kind];
+    return true;
+}
+
+bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error) {
+    if (row.empty()) {
+        return Invalid(out, row, json, status, error, 0);
+    }
+    if (row.size() <= MaxRowBytes && IsNoProvince(row)) {
+        return Invalid(out, row, json, status, error, 1);
+    }
     // A three-byte abbreviation and an ASCII letter; no plate number is
     // longer than the longest row read whole.
     if (row.size() < 4 || row.size() > MaxRowBytes) {
@@ -136,15 +201,8 @@ bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& s
     if (made_[slot] == 0) {
         Make(slot);
     }
-    constexpr std::string_view jsonHead = R"({"input":")";
-    const std::string_view head = json ? jsonHead : std::string_view();
-    const std::string_view tail = TextOf(json ? jsonTails_[slot][shape] : plainTails_[slot][shape]);
-    const std::size_t size = head.size() + row.size() + tail.size();
-    char* to = out.Room(size);
-    std::memcpy(to, head.data(), head.size());
-    std::memcpy(to + head.size(), row.data(), row.size());
-    std::memcpy(to + head.size() + row.size(), tail.data(), tail.size());
-    out.Wrote(size);
+    Write(out, json ? std::string_view(R"({"input":")") : std::string_view(), row,
+          TextOf(json ? jsonTails_[slot][shape] : plainTails_[slot][shape]));
     status = status_[slot];
     return true;
 }

@@ -1,7 +1,9 @@
 // The answer rows of the common plate numbers, made without decoding: a
 // province abbreviation, a letter and a regular or new-energy serial, with
-// the separators people write between them. Each prefix's answer text is
-// made once, by the general path (rows.h) itself, so both print the same.
+// the separators people write between them; and of the commonest rows that
+// are no plate number (empty, or ASCII letters and digits alone). Each
+// answer text is made once, by the general path (rows.h) itself, so both
+// print the same.
 #pragma once
 
 #include <array>
@@ -27,9 +29,11 @@ public:
     // returns true when `row` is of the common shape: a province abbreviation
     // and an ASCII letter, then nothing but serial letters and digits (either
     // case; a regular or new-energy plate, or a number of no plate's shape)
-    // and spaces, hyphens, full stops or middle dots. Returns false and
-    // writes nothing for every other row, which the general path answers.
-    bool Append(RowWriter& out, std::string_view row, bool json, Status& status);
+    // and spaces, hyphens, full stops or middle dots. Also answers, as
+    // invalid with the reason in `error`, an empty row and a row of ASCII
+    // letters and digits alone that is no other issuer's plate. Returns false
+    // and writes nothing for every other row, which the general path answers.
+    bool Append(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error);
 
 private:
     enum Shape { Regular, NewEnergy, NoShape, Bare, Shapes };
@@ -41,6 +45,12 @@ private:
     [[nodiscard]] std::string_view TextOf(Tail tail) const noexcept { return {tails_.data() + tail.offset, tail.size}; }
     // Makes the tails of the prefix in `slot`.
     void Make(std::size_t slot);
+    // Writes `head`, `row` and `tail` as one row.
+    static void Write(RowWriter& out, std::string_view head, std::string_view row, std::string_view tail);
+    // Answers a row that is no plate number, from the general path's answer
+    // to `sample`, a row of the same kind.
+    bool Invalid(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error,
+                 std::size_t kind);
 
     // Kept small and apart so that a row touches few cache lines: by slot,
     // whether its tails are made and the status they answer; by slot and
@@ -50,6 +60,9 @@ private:
     std::vector<std::array<Tail, Shapes>> plainTails_;
     std::vector<std::array<Tail, Shapes>> jsonTails_;
     std::string tails_;  // the tails made so far, one after another
+    // The invalid rows': [0] empty, [1] no province; made on first use.
+    std::array<std::array<Tail, 2>, 2> invalidTails_{};  // [kind][json]
+    std::array<std::string_view, 2> invalidErrors_{};
     const AnswerBook& book_;
     const PrefixIndex& index_;
     std::u16string scratch_;

@@ -254,8 +254,12 @@ int Tool::Batch(int status) {
         ++number;
         // Most rows are common plate numbers, answered without decoding.
         Status fastStatus = Status::Invalid;
-        if (!overlong && fast_->Append(out_, row, json_, fastStatus)) {
+        std::string_view fastError;
+        if (!overlong && fast_->Append(out_, row, json_, fastStatus, fastError)) {
             status = Worse(status, ExitFor(fastStatus));
+            if (fastStatus == Status::Invalid && invalid++ == 0) {
+                firstProblem = "row " + std::to_string(number) + ": " + std::string(fastError);
+            }
             continue;
         }
         const RowAnswer answer = overlong ? OverlongRow() : AnswerRow(row, *book_, scratch_);

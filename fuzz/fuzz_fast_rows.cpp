@@ -27,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool taken = false;
         {
             varnolix::cli::RowWriter writer(sink, false);
-            taken = fast.Append(writer, row, json, status);
+            std::string_view error;
+            taken = fast.Append(writer, row, json, status, error);
+            if (taken && status == varnolix::cli::Status::Invalid && error != answer.error) {
+                std::abort();
+            }
         }
         const std::string& quick = sink.text;
         if (!taken) {

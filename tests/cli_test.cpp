@@ -73,6 +73,13 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
         {"北B12345", false},
         {"粤Ｂ12345", false},
         {"粗B12345", false},  // no abbreviation
+        {"", true},           // invalid: empty
+        {"X12345", true},     // invalid: no province
+        {"b12ab3456789012", true},
+        {"ZB00221", false},  // a military plate
+        {"zb00221", false},
+        {"WJ12345", false},  // an armed-police plate
+        {"X 12345", false},
         {"\xE7\xB2"
          "B12345",
          false},  // a cut character
@@ -93,7 +100,11 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
             bool taken = false;
             {
                 RowWriter writer(quick, false);
-                taken = fast.Append(writer, c.row, json, status);
+                std::string_view error;
+                taken = fast.Append(writer, c.row, json, status, error);
+                if (taken && status == Status::Invalid) {
+                    EXPECT_EQ(error, answer.error);
+                }
             }
             if (!taken) {
                 EXPECT_TRUE(quick.text.empty());
@@ -107,7 +118,8 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
     RowWriter writer(out, false);
     Status status = Status::Invalid;
     for (const auto& c : cases) {
-        EXPECT_EQ(fast.Append(writer, c.row, false, status), c.fast) << c.row;
+        std::string_view error;
+        EXPECT_EQ(fast.Append(writer, c.row, false, status, error), c.fast) << c.row;
     }
 }
 
