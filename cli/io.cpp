@@ -15,7 +15,7 @@ namespace varnolix::cli {
 namespace {
 
 constexpr std::size_t ReadSize = 1 << 16;
-constexpr std::size_t WriteSize = 1 << 16;
+constexpr std::size_t WriteSize = 1 << 18;
 
 }  // namespace
 
