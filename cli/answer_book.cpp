@@ -1,7 +1,5 @@
 #include "cli/answer_book.h"
 
-#include <algorithm>
-
 #include "cli/utf8.h"
 #include "lookup/plate_query.h"
 
@@ -10,12 +8,6 @@ namespace varnolix::cli {
 AnswerBook::AnswerBook(Lines lines) : index_(lines) {
     texts_.resize(index_.Entries().size());
     made_.resize(index_.Entries().size());
-    for (const PrefixEntry& entry : index_.Entries()) {
-        if (entry.prefix.size() == 2 && entry.prefix[1] == u'A') {
-            abbreviations_.push_back(entry.prefix[0]);
-            provinces_.push_back(ToUtf8(entry.province));
-        }
-    }
     notFoundJson_.push_back('[');
     AppendJsonString(notFoundJson_, NotFoundMessage);
     notFoundJson_.push_back(']');
@@ -50,11 +42,10 @@ const PrefixTexts& AnswerBook::Of(const PrefixEntry& entry) const {
     return texts;
 }
 
-std::string_view AnswerBook::ProvinceOf(char16_t abbreviation) const noexcept {
-    const auto at = std::find(abbreviations_.begin(), abbreviations_.end(), abbreviation);
-    return at == abbreviations_.end()
-               ? std::string_view()
-               : std::string_view(provinces_[static_cast<std::size_t>(at - abbreviations_.begin())]);
+std::string_view AnswerBook::ProvinceOf(char16_t abbreviation) const {
+    // Every prefix of an abbreviation has its province; the A one stands for all.
+    const std::size_t slot = index_.SlotOf(abbreviation, u'A');
+    return slot == std::string::npos ? std::string_view() : std::string_view(Of(index_.Entries()[slot]).province);
 }
 
 }  // namespace varnolix::cli

@@ -33,7 +33,7 @@ public:
 
     // Returns the province name for `abbreviation` in UTF-8; empty when it
     // begins no line.
-    [[nodiscard]] std::string_view ProvinceOf(char16_t abbreviation) const noexcept;
+    [[nodiscard]] std::string_view ProvinceOf(char16_t abbreviation) const;
 
     // Returns the lines of a number that no table line answers, as JSON and
     // plain text.
@@ -46,8 +46,6 @@ private:
     // or answers them many times.
     mutable std::vector<PrefixTexts> texts_;
     mutable std::vector<bool> made_;
-    std::vector<std::string> provinces_;
-    std::vector<char16_t> abbreviations_;  // provinces_[i] is the name for abbreviations_[i]
     std::string notFoundJson_;
     std::string notFoundPlain_;
 };

@@ -3,9 +3,13 @@
 #include <cstring>
 
 #include "cli/utf8.h"
+#include "lookup/plate_number.h"
 
 namespace varnolix::cli {
 namespace {
+
+// What a JSON row holds before its input.
+constexpr std::string_view JsonHead = R"({"input":")";
 
 // Byte classes: what a byte can be in the rest of a common plate number.
 enum : std::uint8_t {
@@ -57,21 +61,15 @@ bool IsAsciiDigit(char c) noexcept {
     return c >= '0' && c <= '9';
 }
 
-// Whether `row` is ASCII letters and digits alone and none of the other
-// issuers' plates written so (WJ and five more; two letters and five
-// digits): no plate number at all, for want of a province.
-bool IsNoProvince(std::string_view row) noexcept {
+// Whether `row` is ASCII letters and digits alone: it needs no decoding, and
+// is echoed as it is in both forms.
+bool IsAsciiAlnum(std::string_view row) noexcept {
     for (const char c : row) {
         if (!IsAsciiLetter(c) && !IsAsciiDigit(c)) {
             return false;
         }
     }
-    if (row.size() >= 2 && Fold(row[0]) == 'W' && Fold(row[1]) == 'J') {
-        return false;
-    }
-    const bool military = row.size() == 7 && IsAsciiLetter(row[0]) && IsAsciiLetter(row[1]) && IsAsciiDigit(row[2]) &&
-                          IsAsciiDigit(row[3]) && IsAsciiDigit(row[4]) && IsAsciiDigit(row[5]) && IsAsciiDigit(row[6]);
-    return !military;
+    return true;
 }
 
 }  // namespace
@@ -84,30 +82,31 @@ FastRows::FastRows(const AnswerBook& book) : book_(book), index_(book.Index()) {
     jsonTails_.resize(slots);
 }
 
-void FastRows::Make(std::size_t slot) {
-    const PrefixEntry& entry = index_.Entries()[slot];
-    // A sample of each shape, answered by the general path; its row is the
-    // sample followed by the tail every row of that shape shares.
-    constexpr std::array<std::string_view, Shapes> serials = {"12345", "D12345", "1234", ""};
-    std::string sample;
+RowAnswer FastRows::Sample(std::string_view sample, Tail& plain, Tail& json) {
+    const RowAnswer answer = AnswerRow(sample, book_, scratch_);
     std::string row;
     const auto keep = [&](std::size_t head) {
         const Tail tail{static_cast<std::uint32_t>(tails_.size()), static_cast<std::uint32_t>(row.size() - head)};
         tails_.append(row, head);
         return tail;
     };
+    AppendPlainRow(row, sample, answer);
+    plain = keep(sample.size());
+    row.clear();
+    AppendJsonRow(row, sample, answer);
+    json = keep(JsonHead.size() + sample.size());
+    return answer;
+}
+
+void FastRows::Make(std::size_t slot) {
+    // A sample of each shape; every row of that shape shares its tail.
+    constexpr std::array<std::string_view, Shapes> serials = {"12345", "D12345", "1234", ""};
+    std::string sample;
     for (std::size_t shape = 0; shape < Shapes; ++shape) {
         sample.clear();
-        AppendUtf8(sample, entry.prefix);
+        AppendUtf8(sample, index_.Entries()[slot].prefix);
         sample += serials[shape];
-        const RowAnswer answer = AnswerRow(sample, book_, scratch_);
-        row.clear();
-        AppendPlainRow(row, sample, answer);
-        plainTails_[slot][shape] = keep(sample.size());
-        row.clear();
-        AppendJsonRow(row, sample, answer);
-        jsonTails_[slot][shape] = keep(sample.size() + std::string_view(R"({"input":")").size());
-        status_[slot] = answer.status;
+        status_[slot] = Sample(sample, plainTails_[slot][shape], jsonTails_[slot][shape]).status;
     }
     made_[slot] = 1;
 }
@@ -128,23 +127,9 @@ void FastRows::Write(RowWriter& out, std::string_view head, std::string_view row
 bool FastRows::Invalid(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error,
                        std::size_t kind) {
     if (invalidErrors_[kind].empty()) {
-        const std::string_view sample = kind == 0 ? "" : "X";
-        const RowAnswer answer = AnswerRow(sample, book_, scratch_);
-        std::string text;
-        AppendPlainRow(text, sample, answer);
-        const Tail plain{static_cast<std::uint32_t>(tails_.size()),
-                         static_cast<std::uint32_t>(text.size() - sample.size())};
-        tails_.append(text, sample.size());
-        text.clear();
-        AppendJsonRow(text, sample, answer);
-        const std::size_t head = std::string_view(R"({"input":")").size() + sample.size();
-        const Tail jsonTail{static_cast<std::uint32_t>(tails_.size()), static_cast<std::uint32_t>(text.size() - head)};
-        tails_.append(text, head);
-        invalidTails_[kind] = {plain, jsonTail};
-        invalidErrors_[kind] = answer.error;
+        invalidErrors_[kind] = Sample(kind == 0 ? "" : "X", invalidTails_[kind][0], invalidTails_[kind][1]).error;
     }
-    Write(out, json ? std::string_view(R"({"input":")") : std::string_view(), row,
-          TextOf(invalidTails_[kind][json ? 1 : 0]));
+    Write(out, json ? JsonHead : std::string_view(), row, TextOf(invalidTails_[kind][json ? 1 : 0]));
     status = Status::Invalid;
     error = invalidErrors_[kind];
     return true;
@@ -154,8 +139,13 @@ bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& s
     if (row.empty()) {
         return Invalid(out, row, json, status, error, 0);
     }
-    if (row.size() <= MaxRowBytes && IsNoProvince(row)) {
-        return Invalid(out, row, json, status, error, 1);
+    if (row.size() <= MaxRowBytes && IsAsciiAlnum(row)) {
+        // The grammar says whether it is another issuer's plate.
+        scratch_.assign(row.begin(), row.end());
+        if (ParsePlateNumber(scratch_, index_).error == PlateError::NoProvince) {
+            return Invalid(out, row, json, status, error, 1);
+        }
+        return false;
     }
     // A three-byte abbreviation and an ASCII letter; no plate number is
     // longer than the longest row read whole.
@@ -201,7 +191,7 @@ bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& s
     if (made_[slot] == 0) {
         Make(slot);
     }
-    Write(out, json ? std::string_view(R"({"input":")") : std::string_view(), row,
+    Write(out, json ? JsonHead : std::string_view(), row,
           TextOf(json ? jsonTails_[slot][shape] : plainTails_[slot][shape]));
     status = status_[slot];
     return true;

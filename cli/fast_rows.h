@@ -43,12 +43,14 @@ private:
         std::uint32_t size = 0;
     };
     [[nodiscard]] std::string_view TextOf(Tail tail) const noexcept { return {tails_.data() + tail.offset, tail.size}; }
+    // Answers `sample` by the general path, keeps what follows the input in
+    // its plain and JSON rows as `plain` and `json`, and returns the answer.
+    RowAnswer Sample(std::string_view sample, Tail& plain, Tail& json);
     // Makes the tails of the prefix in `slot`.
     void Make(std::size_t slot);
     // Writes `head`, `row` and `tail` as one row.
     static void Write(RowWriter& out, std::string_view head, std::string_view row, std::string_view tail);
-    // Answers a row that is no plate number, from the general path's answer
-    // to `sample`, a row of the same kind.
+    // Answers a row that is no plate number: `kind` 0 empty, 1 no province.
     bool Invalid(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error,
                  std::size_t kind);
 

@@ -253,20 +253,17 @@ int Tool::Batch(int status) {
     while (!out_.Failed() && reader.Next(row, overlong)) {
         ++number;
         // Most rows are common plate numbers, answered without decoding.
-        Status fastStatus = Status::Invalid;
-        std::string_view fastError;
-        if (!overlong && fast_->Append(out_, row, json_, fastStatus, fastError)) {
-            status = Worse(status, ExitFor(fastStatus));
-            if (fastStatus == Status::Invalid && invalid++ == 0) {
-                firstProblem = "row " + std::to_string(number) + ": " + std::string(fastError);
-            }
-            continue;
+        Status rowStatus = Status::Invalid;
+        std::string_view error;
+        if (overlong || !fast_->Append(out_, row, json_, rowStatus, error)) {
+            const RowAnswer answer = overlong ? OverlongRow() : AnswerRow(row, *book_, scratch_);
+            Answer(row, answer);
+            rowStatus = answer.status;
+            error = answer.error;
         }
-        const RowAnswer answer = overlong ? OverlongRow() : AnswerRow(row, *book_, scratch_);
-        Answer(row, answer);
-        status = Worse(status, ExitFor(answer.status));
-        if (answer.status == Status::Invalid && invalid++ == 0) {
-            firstProblem = "row " + std::to_string(number) + ": " + std::string(answer.error);
+        status = Worse(status, ExitFor(rowStatus));
+        if (rowStatus == Status::Invalid && invalid++ == 0) {
+            firstProblem = "row " + std::to_string(number) + ": " + std::string(error);
         }
     }
     if (!out_.Flush()) {
