@@ -139,15 +139,15 @@ bool RowReader::Next(std::string_view& row, bool& overlong) {
     }
 }
 
-RowWriter::RowWriter(ByteSink& sink, bool flushEachRow)
-    : sink_(sink), flushEachRow_(flushEachRow), buffer_(new char[2 * WriteSize]), capacity_(2 * WriteSize) {}
+RowWriter::RowWriter(ByteSink& sink, bool flushEachRow) : sink_(sink), flushEachRow_(flushEachRow) {}
 
 char* RowWriter::Room(std::size_t size) {
     if (capacity_ - used_ < size) {
         Flush();
+        // Made on first use: a run of a few rows, or a test, never needs it whole.
         if (capacity_ < size) {
-            buffer_.reset(new char[size]);
-            capacity_ = size;
+            capacity_ = std::max(size, 2 * WriteSize);
+            buffer_.reset(new char[capacity_]);
         }
     }
     return buffer_.get() + used_;

@@ -133,7 +133,7 @@ private:
     bool failed_ = false;
     std::string row_;
     std::unique_ptr<char[]> buffer_;  // not cleared: only what is written is used
-    std::size_t capacity_;
+    std::size_t capacity_ = 0;
     std::size_t used_ = 0;
 };
 

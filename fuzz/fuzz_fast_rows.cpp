@@ -22,16 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string scratch;
     const varnolix::cli::RowAnswer answer = varnolix::cli::AnswerRow(row, book, scratch);
     for (const bool json : {false, true}) {
-        varnolix::cli::StringSink sink;
+        // One writer for the whole run, as in the tool.
+        static varnolix::cli::StringSink sink;
+        static varnolix::cli::RowWriter writer(sink, false);
+        sink.text.clear();
         varnolix::cli::Status status = varnolix::cli::Status::Invalid;
-        bool taken = false;
-        {
-            varnolix::cli::RowWriter writer(sink, false);
-            std::string_view error;
-            taken = fast.Append(writer, row, json, status, error);
-            if (taken && status == varnolix::cli::Status::Invalid && error != answer.error) {
-                std::abort();
-            }
+        std::string_view error;
+        const bool taken = fast.Append(writer, row, json, status, error);
+        writer.Flush();
+        if (taken && status == varnolix::cli::Status::Invalid && error != answer.error) {
+            std::abort();
         }
         const std::string& quick = sink.text;
         if (!taken) {
