@@ -1,9 +1,47 @@
 #include "cli/answer_book.h"
 
+#include <string>
+
 #include "cli/utf8.h"
 #include "lookup/plate_query.h"
 
 namespace varnolix::cli {
+
+void AppendCurrentJson(std::string& out, const CurrentArea* current) {
+    if (current == nullptr) {
+        return;
+    }
+    out += R"(,"current":{)";
+    if (!current->area.empty()) {
+        out += R"("area":)";
+        AppendJsonString(out, current->area);
+        out += ',';
+    }
+    if (current->code != 0) {
+        out += R"("code":")";
+        out += std::to_string(current->code);
+        out += "\",";
+    }
+    out += R"("status":")";
+    out += AreaStatusName(current->status);
+    out += '"';
+    if (current->since != 0) {
+        out += R"(,"since":)";
+        out += std::to_string(current->since);
+    }
+    out += '}';
+}
+
+void AppendCurrentPlain(std::string& out, const CurrentArea* current) {
+    out += '\t';
+    if (current != nullptr) {
+        AppendUtf8(out, current->area);
+    }
+    out += '\t';
+    if (current != nullptr && current->code != 0) {
+        out += std::to_string(current->code);
+    }
+}
 
 AnswerBook::AnswerBook(Lines lines) : index_(lines) {
     texts_.resize(index_.Entries().size());
@@ -39,6 +77,9 @@ const PrefixTexts& AnswerBook::Of(const PrefixEntry& entry) const {
         }
     }
     texts.linesJson += ']';
+    const CurrentArea* current = FindCurrentArea(entry.prefix[0], entry.prefix[1]);
+    AppendCurrentJson(texts.currentJson, current);
+    AppendCurrentPlain(texts.currentPlain, current);
     return texts;
 }
 

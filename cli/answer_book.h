@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lookup/current_areas.h"
 #include "lookup/plate_table.h"
 #include "lookup/prefix_index.h"
 
@@ -17,7 +18,18 @@ struct PrefixTexts {
     std::string regions;     // region texts, " / " between, no padding; empty when not found
     std::string linesJson;   // the lines as a JSON array
     std::string linesPlain;  // the lines, " | " between (never in a line)
+    std::string currentJson;   // ,"current":{…} as CurrentJson writes it; empty when nothing is known
+    std::string currentPlain;  // two columns, today's area and code, each with its tab before it
 };
+
+// Appends `current` as the JSON field ,"current":{"area":…,"code":…,
+// "status":…,"since":…}, leaving out the fields it does not know; appends
+// nothing for nullptr.
+void AppendCurrentJson(std::string& out, const CurrentArea* current);
+
+// Appends today's area and code of `current` as two tab-separated columns,
+// a tab before each; empty columns for nullptr and for what is not known.
+void AppendCurrentPlain(std::string& out, const CurrentArea* current);
 
 class AnswerBook {
 public:

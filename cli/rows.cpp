@@ -142,10 +142,15 @@ void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& a
         out += KindName(answer.plate.kind);
         out += '\t';
         out += answer.texts != nullptr ? std::string_view(answer.texts->linesPlain) : answer.notFoundPlain;
+        out += '\t';
         if (!answer.plate.validShape) {
-            out += '\t';
             out += ShapeNote;
         }
+    }
+    if (answer.texts != nullptr) {
+        out += answer.texts->currentPlain;
+    } else {
+        AppendCurrentPlain(out, nullptr);
     }
     out += '\n';
 }
@@ -176,6 +181,9 @@ void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& an
     }
     if (answer.status == Status::Found) {
         AppendJsonField(out, "region", answer.texts->regions);
+    }
+    if (answer.texts != nullptr) {
+        out += answer.texts->currentJson;
     }
     out += ",\"lines\":";
     out += answer.texts != nullptr ? std::string_view(answer.texts->linesJson) : answer.notFoundJson;

@@ -22,7 +22,8 @@ constexpr std::string_view Usage =
     "       varnolix-lookup [--json] -\n"
     "       varnolix-lookup [--json] --plate ABBREVIATION [LETTER]\n"
     "       varnolix-lookup [--json] --region PLACE\n"
-    "       varnolix-lookup --list | --help | --version\n"
+    "       varnolix-lookup [--json] --list [--current]\n"
+    "       varnolix-lookup --help | --version\n"
     "\n"
     "Tells where Chinese vehicle licence plates come from, from a built-in table\n"
     "of 395 plate prefixes.\n"
@@ -36,18 +37,29 @@ constexpr std::string_view Usage =
     "                    place query shows them\n"
     "  --json            answers as JSON Lines\n"
     "  --list            the 395 table lines\n"
+    "  --list --current  where each prefix issues plates today, from open data:\n"
+    "                    prefix, area, division code, status, year, table lines\n"
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
     "An answer row holds the input, its status (found, not-found or invalid), the\n"
-    "plate's kind where its shape shows one, the table lines, and a note, tab-\n"
-    "separated. Input and output are UTF-8. The kinds: regular, new-energy,\n"
+    "plate's kind where its shape shows one, the table lines, a note, and where\n"
+    "the prefix issues plates today with its division code, tab-separated. The\n"
+    "2018 table is answered as it was; today's area comes from open data, with\n"
+    "its status: current, renamed, merged, dissolved, corrected or unknown.\n"
+    "Input and output are UTF-8. The kinds: regular, new-energy,\n"
     "trailer, coach, police, hong-kong, macao, consulate, test, emergency; and\n"
     "the plates no table line answers (not-found): embassy (使189001), armed-police\n"
     "(WJ粤1006X), aviation (民航B9016), military (ZB00221).\n"
     "\n"
     "Exit status: 0 when everything was found, 1 when something was not found,\n"
     "2 for a usage error or an invalid input, 3 when the output failed.\n";
+
+// Built once per process, when first needed: it never changes.
+const AnswerBook& Book() {
+    static const AnswerBook book;
+    return book;
+}
 
 int Worse(int a, int b) noexcept {
     return std::max(a, b);
@@ -92,6 +104,9 @@ private:
     }
 
     int List();
+    // Today's area of every prefix the open data know, as TSV with a header
+    // (or JSON Lines).
+    int ListCurrent();
     int Query(const std::vector<std::u16string_view>& lines, std::string_view input);
     // Plate numbers with their positions on the command line.
     int Plates(const std::vector<std::pair<std::size_t, std::string_view>>& plates);
@@ -117,6 +132,7 @@ private:
 int Tool::Run(std::span<const std::string_view> args) {
     std::vector<std::pair<std::size_t, std::string_view>> plates;
     std::optional<std::string_view> mode;
+    bool current = false;
     std::vector<std::string_view> operands;  // of --plate or --region
     bool options = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -133,6 +149,8 @@ int Tool::Run(std::span<const std::string_view> args) {
             return Finish(ExitFound);
         } else if (arg == "--json") {
             json_ = true;
+        } else if (arg == "--current") {
+            current = true;
         } else if (arg == "--list" || arg == "--plate" || arg == "--region") {
             if (mode) {
                 return UsageError(std::string(arg) + " cannot go with " + std::string(*mode));
@@ -153,8 +171,11 @@ int Tool::Run(std::span<const std::string_view> args) {
     if (mode && !plates.empty()) {
         return UsageError("plate numbers cannot go with " + std::string(*mode));
     }
+    if (current && mode != "--list") {
+        return UsageError("--current goes only with --list");
+    }
     if (mode == "--list") {
-        return List();
+        return current ? ListCurrent() : List();
     }
     if (mode) {
         std::vector<std::u16string> texts(operands.size());
@@ -191,6 +212,39 @@ int Tool::List() {
     return Finish(ExitFound);
 }
 
+int Tool::ListCurrent() {
+    const PrefixIndex& index = Book().Index();
+    std::string& text = out_.Text();
+    if (!json_) {
+        text += "prefix\tarea\tcode\tstatus\tsince\ttable\n";
+    }
+    for (const CurrentArea& current : CurrentAreas()) {
+        const PrefixEntry* entry = index.Find(current.abbreviation, current.letter);
+        const PrefixTexts* texts = entry != nullptr && entry->found ? &Book().Of(*entry) : nullptr;
+        const std::u16string prefix{current.abbreviation, current.letter};
+        if (json_) {
+            text += R"({"prefix":)";
+            AppendJsonString(text, prefix);
+            AppendCurrentJson(text, &current);
+            text += R"(,"table":)";
+            text += texts != nullptr ? std::string_view(texts->linesJson) : std::string_view("[]");
+            text += "}\n";
+        } else {
+            AppendUtf8(text, prefix);
+            AppendCurrentPlain(text, &current);
+            text += '\t';
+            text += AreaStatusName(current.status);
+            text += '\t';
+            text += current.since != 0 ? std::to_string(current.since) : std::string();
+            text += '\t';
+            text += texts != nullptr ? std::string_view(texts->linesPlain) : std::string_view();
+            text += '\n';
+        }
+        out_.EndRow();
+    }
+    return Finish(ExitFound);
+}
+
 int Tool::Query(const std::vector<std::u16string_view>& lines, std::string_view input) {
     const bool found = !(lines.size() == 1 && lines.front() == NotFoundMessage);
     std::string& text = out_.Text();
@@ -213,9 +267,7 @@ int Tool::Query(const std::vector<std::u16string_view>& lines, std::string_view 
 }
 
 int Tool::Plates(const std::vector<std::pair<std::size_t, std::string_view>>& plates) {
-    // Built once per process: it never changes.
-    static const AnswerBook book;
-    book_ = &book;
+    book_ = &Book();
     int status = ExitFound;
     bool batched = false;
     for (const auto& [position, plate] : plates) {

@@ -33,13 +33,24 @@ check version 0 'varnolix-lookup 1.01.20180115\n' '' '' --version
 check plate 0 '京A北京市（京）北京市\n' '' '' --plate 京 A
 check plate-not-found 1 '对不起,没有查到您要的信息\n' '' '' --plate 京 Ａ
 check region 0 '粤A广东省（粤）广州市\n' '' '' --region 广州市
-check numbers 1 '粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\n京Z\tnot-found\t\t对不起,没有查到您要的信息\n' '' '' 粤B·12345 京Z
-check batch 2 '粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\n\xef\xbf\xbd\xef\xbf\xbd\tinvalid\t\t\tinvalid UTF-8\n云a\tfound\t\t云A云南省（云）昆明市 | 云A云南省（云）东川市\n' \
+check numbers 1 '粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n京Z\tnot-found\t\t对不起,没有查到您要的信息\t\t\t\n' '' '' 粤B·12345 京Z
+check batch 2 '粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n\xef\xbf\xbd\xef\xbf\xbd\tinvalid\t\t\tinvalid UTF-8\t\t\n云a\tfound\t\t云A云南省（云）昆明市 | 云A云南省（云）东川市\t\t昆明市\t530100\n' \
     'varnolix-lookup: error: row 2: invalid UTF-8\n' '\xef\xbb\xbf粤B12345\r\n\xc0\xaf\r\n云a' -
-check json 0 '{"input":"粤BD12345","status":"found","prefix":"粤B","kind":"new-energy","province":"广东省","region":"深圳市","lines":["粤B广东省（粤）深圳市"]}\n' '' '' --json 粤BD12345
+check json 0 '{"input":"粤BD12345","status":"found","prefix":"粤B","kind":"new-energy","province":"广东省","region":"深圳市","current":{"area":"深圳市","code":"440300","status":"current"},"lines":["粤B广东省（粤）深圳市"]}\n' '' '' --json 粤BD12345
+check current-json 0 '{"input":"鄂F12345","status":"found","prefix":"鄂F","kind":"regular","province":"湖北省","region":"襄樊市","current":{"area":"襄阳市","code":"420600","status":"renamed","since":2010},"lines":["鄂F湖北省（鄂）襄樊市"]}\n' '' '' --json 鄂F12345
 check bad-utf8-argument 2 '' "varnolix-lookup: error: the first operand of --region is not valid UTF-8\nTry 'varnolix-lookup --help' for more information.\n" '' --region $'\xff'
 check usage 2 '' "varnolix-lookup: error: no plate number given\nTry 'varnolix-lookup --help' for more information.\n" ''
 
+# Today's areas: a header, then one row of six columns per prefix.
+"$tool" --list --current >"$work/out" 2>"$work/err"
+got=$?
+if [ "$got" -eq 0 ] && [ "$(head -n 1 "$work/out")" = $'prefix\tarea\tcode\tstatus\tsince\ttable' ] &&
+    grep -qx $'鄂F\t襄阳市\t420600\trenamed\t2010\t鄂F湖北省（鄂）襄樊市' "$work/out" &&
+    [ "$(awk -F '\t' 'NF != 6' "$work/out" | wc -l)" -eq 0 ] && [ ! -s "$work/err" ]; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1)); echo "FAIL: --list --current (status $got)"; head -n 3 "$work/out"
+fi
 # --help goes to standard output and succeeds.
 if "$tool" --help 2>/dev/null | head -n 1 | grep -q '^Usage: varnolix-lookup'; then
     passed=$((passed + 1))
@@ -60,7 +71,7 @@ fi
 { printf '粤A\n'; head -c 100000000 /dev/zero | tr '\0' '9'; printf '\n粤B\0\n'; } >"$work/big"
 /usr/bin/time -f '%M' -o "$work/peak" "$tool" - <"$work/big" >"$work/out" 2>"$work/err"
 got=$?
-printf '粤A\tfound\t\t粤A广东省（粤）广州市\n%s…\tinvalid\t\t\trow longer than 256 bytes\n粤B\xef\xbf\xbd\tfound\t\t粤B广东省（粤）深圳市\tnot a valid plate number shape\n' \
+printf '粤A\tfound\t\t粤A广东省（粤）广州市\t\t广州市\t440100\n%s…\tinvalid\t\t\trow longer than 256 bytes\t\t\n粤B\xef\xbf\xbd\tfound\t\t粤B广东省（粤）深圳市\tnot a valid plate number shape\t深圳市\t440300\n' \
     "$(printf '9%.0s' $(seq 64))" >"$work/want_out"
 if [ "$got" -eq 2 ] && cmp -s "$work/out" "$work/want_out" && { [ "$memory_limit" -eq 0 ] || [ "$(tail -n 1 "$work/peak")" -lt "$memory_limit" ]; }; then
     passed=$((passed + 1))

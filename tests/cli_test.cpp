@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cli/io.h"
 #include "cli/tool.h"
 #include "cli/utf8.h"
+#include "lookup/current_areas.h"
 #include "lookup/plate_query.h"
 
 namespace varnolix::cli {
@@ -209,20 +211,22 @@ TEST(LookupTool, Modes) {
         {{"粤B·12345", "京z"},
          "",
          1,
-         "粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\n京z\tnot-found\t\t对不起,没有查到您要的信息\n",
+         "粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
+         "京z\tnot-found\t\t对不起,没有查到您要的信息\t\t\t\n",
          ""},
         {{"--json", "蒙M1234学"},
          "",
          0,
          "{\"input\":\"蒙M1234学\",\"status\":\"found\",\"prefix\":\"蒙M\",\"kind\":\"coach\",\"province\":\"内蒙古\","
-         "\"region\":\"阿拉善盟\",\"lines\":[\"蒙M\u3000内蒙古（蒙）\u3000阿拉善盟\"]}\n",
+         "\"region\":\"阿拉善盟\",\"current\":{\"area\":\"阿拉善盟\",\"code\":\"152900\",\"status\":\"current\"},"
+         "\"lines\":[\"蒙M\u3000内蒙古（蒙）\u3000阿拉善盟\"]}\n",
          ""},
         // Other issuers' plates are no line of the table, but are plates.
         {{"使189001", "WJ粤1006X"},
          "",
          1,
-         "使189001\tnot-found\tembassy\t对不起,没有查到您要的信息\n"
-         "WJ粤1006X\tnot-found\tarmed-police\t对不起,没有查到您要的信息\n",
+         "使189001\tnot-found\tembassy\t对不起,没有查到您要的信息\t\t\t\n"
+         "WJ粤1006X\tnot-found\tarmed-police\t对不起,没有查到您要的信息\t\t\t\n",
          ""},
         {{"--json", "-"},
          "WJ粤1006X\nZB00221\n",
@@ -235,11 +239,11 @@ TEST(LookupTool, Modes) {
         {{"-"},
          "粤B12345\n\xFF\n\n沪A\t1\n",
          2,
-         "粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\n"
-         "\xEF\xBF\xBD\tinvalid\t\t\tinvalid UTF-8\n"
-         "\tinvalid\t\t\tempty plate number\n"
+         "粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
+         "\xEF\xBF\xBD\tinvalid\t\t\tinvalid UTF-8\t\t\n"
+         "\tinvalid\t\t\tempty plate number\t\t\n"
          "沪A\xEF\xBF\xBD"
-         "1\tfound\t\t沪A上海市（沪）上海市\tnot a valid plate number shape\n",
+         "1\tfound\t\t沪A上海市（沪）上海市\tnot a valid plate number shape\t上海市\t310000\n",
          "varnolix-lookup: error: row 2: invalid UTF-8 (and 1 more invalid rows)\n"},
         {{"--json", "-"},
          "\"x\"\n",
@@ -250,8 +254,34 @@ TEST(LookupTool, Modes) {
         {{"粤"},
          "",
          2,
-         "粤\tinvalid\t\t\tno letter after the province abbreviation\n",
+         "粤\tinvalid\t\t\tno letter after the province abbreviation\t\t\n",
          "varnolix-lookup: error: argument 1: no letter after the province abbreviation\n"},
+        // Today's area: renamed since the table, dissolved, and a prefix the table lacks.
+        {{"--json", "鄂F12345", "皖Q12345", "琼F12345"},
+         "",
+         1,
+         "{\"input\":\"鄂F12345\",\"status\":\"found\",\"prefix\":\"鄂F\",\"kind\":\"regular\",\"province\":"
+         "\"湖北省\",\"region\":\"襄樊市\",\"current\":{\"area\":\"襄阳市\",\"code\":\"420600\",\"status\":"
+         "\"renamed\",\"since\":2010},\"lines\":[\"鄂F湖北省（鄂）襄樊市\"]}\n"
+         "{\"input\":\"皖Q12345\",\"status\":\"found\",\"prefix\":\"皖Q\",\"kind\":\"regular\",\"province\":"
+         "\"安徽省\",\"region\":\"巢湖市\",\"current\":{\"status\":\"dissolved\",\"since\":2011},\"lines\":"
+         "[\"皖Q安徽省（皖）巢湖市\"]}\n"
+         "{\"input\":\"琼F12345\",\"status\":\"not-found\",\"prefix\":\"琼F\",\"kind\":\"regular\",\"province\":"
+         "\"海南省\",\"current\":{\"area\":\"儋州市\",\"code\":\"460400\",\"status\":\"current\"},\"lines\":"
+         "[\"对不起,没有查到您要的信息\"]}\n",
+         ""},
+        // An office that is no division has an area but no code.
+        {{"粤Z1234港"},
+         "",
+         0,
+         "粤Z1234港\tfound\thong-kong\t粤Z广东省（粤）港澳进入内地车辆\t\t广东省公安厅交通管理局车辆管理所\t\n",
+         ""},
+        {{"--current"},
+         "",
+         2,
+         "",
+         "varnolix-lookup: error: --current goes only with --list\nTry 'varnolix-lookup --help' for more "
+         "information.\n"},
         {{"--version"}, "", 0, "varnolix-lookup 1.01.20180115\n", ""},
         {{},
          "",
@@ -283,7 +313,7 @@ TEST(LookupTool, Modes) {
         {{"--", "-x"},
          "",
          2,
-         "-x\tinvalid\t\t\tdoes not begin with a province abbreviation\n",
+         "-x\tinvalid\t\t\tdoes not begin with a province abbreviation\t\t\n",
          "varnolix-lookup: error: argument 2: does not begin with a province abbreviation\n"},
     };
     for (const auto& c : cases) {
@@ -309,6 +339,25 @@ TEST(LookupTool, ListsTheTableAsStored) {
     EXPECT_EQ(run.out, expected);
 }
 
+TEST(LookupTool, ListsTodaysAreasWithAHeader) {
+    const ToolRun run = RunTool({"--list", "--current"});
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> rows;
+    for (std::size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        rows.push_back(run.out.substr(start, end - start));
+    }
+    ASSERT_EQ(rows.size(), CurrentAreas().size() + 1);
+    EXPECT_EQ(rows[0], "prefix\tarea\tcode\tstatus\tsince\ttable");
+    for (const std::string& row : rows) {
+        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 5) << row;
+    }
+    // Table lines for the prefixes the table has; nothing for those it lacks.
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "云A\t昆明市\t530100\tcurrent\t\t云A云南省（云）昆明市 | 云A云南省（云）东川市"),
+              rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "琼F\t儋州市\t460400\tcurrent\t\t"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "皖Q\t\t\tdissolved\t2011\t皖Q安徽省（皖）巢湖市"), rows.end());
+}
+
 TEST(LookupTool, AnswersOneRowPerInputRowAndShowsLongRowsCut) {
     std::string input;
     for (int i = 0; i < 1000; ++i) {
@@ -321,8 +370,8 @@ TEST(LookupTool, AnswersOneRowPerInputRowAndShowsLongRowsCut) {
         ++rows;
     }
     EXPECT_EQ(rows, 1000u);
-    const std::string cut = std::string(64, '9') + "…\tinvalid\t\t\trow longer than 256 bytes\n";
-    EXPECT_NE(run.out.find("粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\n" + cut + "京a\tfound"),
+    const std::string cut = std::string(64, '9') + "…\tinvalid\t\t\trow longer than 256 bytes\t\t\n";
+    EXPECT_NE(run.out.find("粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n" + cut + "京a\tfound"),
               std::string::npos);
 }
 

@@ -1,0 +1,354 @@
+#!/usr/bin/env python3
+"""Derives where each plate prefix issues plates today from the open data.
+
+Usage: current_areas.py DATA_DIR PLATE_TABLE_CPP OUTPUT
+
+DATA_DIR holds plate-codes.csv, the current division list divisions-YEAR.txt
+(one such file), division-history.csv and corrections.csv; PLATE_TABLE_CPP is the built-in 2018 table's source, whose
+lines the statuses are measured against. OUTPUT is written as C++ rows for
+lookup/current_areas.cpp.
+
+Every prefix gets a status against the 2018 table's text:
+  current    the table's area is today's issuing area
+  renamed    the table's area has a new name (or became a city) since <year>
+  merged     the table's area joined another one in <year>
+  dissolved  the table's area was split up in <year>; no single area today
+  corrected  the table's text was wrong (a hand correction, with its reason)
+  unknown    the data cannot settle it
+Prefixes in use today that the 2018 table lacks are `current`.
+
+Malformed or inconsistent input stops with FILE:LINE: reason and exit 1.
+"""
+import csv
+import re
+import sys
+from pathlib import Path
+
+STATUSES = ("current", "renamed", "merged", "dissolved", "corrected", "unknown")
+LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+CODE = re.compile(r"[1-9]\d{5}")
+YEAR = re.compile(r"(19|20)\d\d")
+
+
+class DataError(Exception):
+    pass
+
+
+def fail(path, line, reason):
+    raise DataError(f"{path}:{line}: {reason}")
+
+
+def read_rows(path, header):
+    """The rows of a UTF-8 CSV file (BOM allowed) with the given header, as
+    (line number, fields)."""
+    try:
+        text = path.read_text(encoding="utf-8-sig")
+    except (OSError, UnicodeDecodeError) as error:
+        fail(path, 0, f"cannot be read as UTF-8 ({error})")
+    rows = list(csv.reader(text.splitlines()))
+    if not rows or rows[0] != header:
+        fail(path, 1, f"header is not {','.join(header)}")
+    out = []
+    for number, fields in enumerate(rows[1:], start=2):
+        if not fields:
+            continue
+        if len(fields) != len(header):
+            fail(path, number, f"{len(fields)} fields where {len(header)} belong")
+        out.append((number, [f.strip() for f in fields]))
+    return out
+
+
+def read_divisions(path):
+    """code -> name, from `code name` lines."""
+    divisions = {}
+    try:
+        lines = path.read_text(encoding="utf-8-sig").splitlines()
+    except (OSError, UnicodeDecodeError) as error:
+        fail(path, 0, f"cannot be read as UTF-8 ({error})")
+    for number, line in enumerate(lines, start=1):
+        if not line.strip():
+            continue
+        parts = line.split()
+        if len(parts) != 2 or not CODE.fullmatch(parts[0]):
+            fail(path, number, f"not `code name`: {line!r}")
+        if parts[0] in divisions:
+            fail(path, number, f"code {parts[0]} twice")
+        divisions[parts[0]] = parts[1]
+    if not divisions:
+        fail(path, 0, "no divisions")
+    return divisions
+
+
+class Record:
+    def __init__(self, number, fields):
+        (self.code, self.province, self.prefecture, self.name, self.level, self.state, start, end,
+         successors) = fields
+        self.line = number
+        if not CODE.fullmatch(self.code):
+            raise ValueError(f"bad code {self.code!r}")
+        if self.level not in ("省级", "地级", "县级"):
+            raise ValueError(f"bad level {self.level!r}")
+        if self.state not in ("在用", "弃用", "变更"):
+            raise ValueError(f"bad status {self.state!r}")
+        if not YEAR.fullmatch(start) or (end and not YEAR.fullmatch(end)):
+            raise ValueError(f"bad years {start!r}, {end!r}")
+        if (self.state == "在用") != (end == ""):
+            raise ValueError("a code in use has no end year, and only such a code")
+        self.start = int(start)
+        self.end = int(end) if end else None
+        # Successors marked with a year are moves on the way; the last ones are unmarked.
+        self.successors = []
+        for item in filter(None, successors.split(";")):
+            code = item.split("[")[0]
+            if not CODE.fullmatch(code) or not re.fullmatch(r"\d{6}(\[\d{4}\])?", item):
+                raise ValueError(f"bad successor {item!r}")
+            if "[" not in item:
+                self.successors.append(code)
+
+
+def read_history(path):
+    header = ["代码", "一级行政区", "二级行政区", "名称", "级别", "状态", "启用时间", "变更/弃用时间", "新代码"]
+    records = []
+    for number, fields in read_rows(path, header):
+        try:
+            records.append(Record(number, fields))
+        except ValueError as error:
+            fail(path, number, str(error))
+    return records
+
+
+def prefecture_of(code):
+    return code[:4] + "00"
+
+
+def parse_table(path):
+    """prefix -> the region text of its first line, in table order."""
+    literal = re.compile(r'^\s*u"((?:[^"\\]|\\u[0-9A-Fa-f]{4})*)",\s*$')
+    table = {}
+    count = 0
+    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
+        match = literal.match(line)
+        if not match:
+            continue
+        text = re.sub(r"\\u([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), match.group(1))
+        count += 1
+        if len(text) < 3 or not ("A" <= text[1] <= "Z"):
+            fail(path, number, f"not a table line: {text!r}")
+        # The province label ends at the first closing parenthesis.
+        close = min((i for i in (text.find("）"), text.find(")")) if i > 0), default=-1)
+        region = (text[close + 1:] if close > 0 else text[2:]).strip(" \u3000")
+        table.setdefault(text[:2], region)
+    if count != 395:
+        fail(path, 0, f"{count} table lines where 395 belong")
+    return table
+
+
+def expand(pattern):
+    """The prefixes of a pattern such as 京A, 鲁[AS] or 京[A-Z], and whether
+    it is a blanket class (which does not say which letters are in use)."""
+    match = re.fullmatch(r"(.)(?:([A-Z])|\[([A-Z]-[A-Z]|[A-Z]+)\])", pattern)
+    if not match or match.group(1) in LETTERS:
+        return None, False
+    abbreviation, single, group = match.groups()
+    if single:
+        return [abbreviation + single], False
+    if "-" in group:
+        first, last = group.split("-")
+        if first > last:
+            return None, False
+        return [abbreviation + chr(c) for c in range(ord(first), ord(last) + 1)], True
+    return [abbreviation + letter for letter in group], False
+
+
+def resolve(text, divisions, provinces):
+    """(area name, code or None, province code) of an issuing area's text, such as
+    广东省深圳市 or 广东省公安厅交通管理局车辆管理所; None when it names no
+    division and no traffic police office."""
+    names = [name for name in provinces if text.startswith(name)]
+    if not names:
+        return None
+    province = max(names, key=len)
+    code = provinces[province]
+    rest = text[len(province):]
+    if not rest:
+        return province, code, code
+    if rest.endswith("车辆管理所") or rest.endswith("分所"):
+        return text, None, code  # an office of the traffic police, no division
+    candidates = [c for c, name in divisions.items() if c[:2] == code[:2] and c != code and name == rest]
+    if len(candidates) > 1:
+        candidates = [c for c in candidates if c.endswith("00")]
+    if len(candidates) != 1:
+        return None
+    return rest, candidates[0], code
+
+
+def read_plate_codes(path, divisions, provinces):
+    """prefix -> (area, code, blanket, province code)."""
+    current = {}
+    seen = {}
+    for number, (pattern, text) in read_rows(path, ["代码", "地区"]):
+        prefixes, blanket = expand(pattern)
+        if prefixes is None:
+            fail(path, number, f"not a prefix or class of prefixes: {pattern!r}")
+        resolved = resolve(text, divisions, provinces)
+        if resolved is None:
+            fail(path, number, f"{text!r} names no division of the current list and no traffic police office")
+        for prefix in prefixes:
+            if prefix in seen:
+                fail(path, number, f"prefix {prefix} twice (first on line {seen[prefix]})")
+            seen[prefix] = number
+            current[prefix] = (resolved[0], resolved[1], blanket, resolved[2])
+    return current
+
+
+def read_corrections(path, table):
+    corrections = {}
+    for number, (prefix, name, status, reason) in read_rows(path, ["prefix", "name", "status", "reason"]):
+        if prefix not in table:
+            fail(path, number, f"{prefix!r} is no prefix of the 2018 table")
+        if prefix in corrections:
+            fail(path, number, f"prefix {prefix} twice")
+        if status and status not in STATUSES:
+            fail(path, number, f"status {status!r} is none of {', '.join(STATUSES)}")
+        if not name and not status:
+            fail(path, number, "neither a name nor a status")
+        if not reason:
+            fail(path, number, "no reason given")
+        corrections[prefix] = (name, status, number)
+    return corrections
+
+
+class History:
+    def __init__(self, records):
+        self.records = records
+        self.by_name = {}
+        for record in records:
+            self.by_name.setdefault(record.name, []).append(record)
+
+    def find(self, name, province_code):
+        """The record a former name most likely means in a province: a
+        prefecture before a county, the latest first."""
+        found = [r for r in self.by_name.get(name, []) if r.code[:2] == province_code[:2]]
+        found.sort(key=lambda r: (r.level != "地级", -(r.end or 9999)))
+        return found[0] if found else None
+
+    def successor_prefectures(self, record):
+        """The prefectures a retired record's area went to."""
+        codes = set(record.successors)
+        if record.level == "地级" and not codes:
+            # A retired prefecture lists no successors itself: its counties do.
+            stem = record.code[:4]
+            for county in self.records:
+                if county.code[:4] == stem and county.level == "县级" and county.end == record.end:
+                    codes.update(county.successors)
+        return {prefecture_of(code) for code in codes}
+
+    def start_of(self, code, name):
+        starts = [r.start for r in self.records if r.code == code and r.name == name]
+        return min(starts) if starts else None
+
+
+def classify(name, current, history, divisions, province_code):
+    """(status, since, former, area, code) of a table prefix whose area the
+    table names `name`, given today's (area, code) or None."""
+    if current is not None:
+        area, code = current
+        if name == area or (code is not None and name.startswith(area)):
+            return "current", None, None, area, code
+        record = history.find(name, province_code)
+        if record is not None and code is not None and record.end is not None:
+            if record.code == code and record.state == "变更":
+                return "renamed", record.end, record.name, area, code
+            if history.successor_prefectures(record) == {code}:
+                start = history.start_of(code, area)
+                status = "renamed" if start is not None and start >= record.end else "merged"
+                return status, record.end, record.name, area, code
+        return "unknown", None, None, area, code
+    record = history.find(name, province_code)
+    if record is None or record.end is None:
+        return "unknown", None, None, None, None
+    targets = history.successor_prefectures(record)
+    if len(targets) == 1:
+        (target,) = targets
+        if target in divisions:
+            return "merged", record.end, record.name, divisions[target], target
+    return "dissolved", record.end, record.name, None, None
+
+
+def cpp_string(text):
+    return 'u"' + (text or "").replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def main(argv):
+    if len(argv) != 4:
+        print(__doc__.splitlines()[2], file=sys.stderr)
+        return 2
+    data, table_path, output = Path(argv[1]), Path(argv[2]), Path(argv[3])
+    try:
+        lists = sorted(data.glob("divisions-*.txt"))
+        if len(lists) != 1:
+            fail(data / "divisions-YEAR.txt", 0, f"{len(lists)} division lists where one belongs")
+        divisions = read_divisions(lists[0])
+        provinces = {name: code for code, name in divisions.items() if code.endswith("0000")}
+        history = History(read_history(data / "division-history.csv"))
+        for record in history.records:
+            # Every code in use must be in the current list under its name.
+            if record.state == "在用" and divisions.get(record.code) != record.name:
+                fail(data / "division-history.csv", record.line,
+                     f"{record.code} {record.name} is in use but {lists[0].name} has "
+                     f"{divisions.get(record.code, 'no such code')}")
+        table = parse_table(table_path)
+        current = read_plate_codes(data / "plate-codes.csv", divisions, provinces)
+        corrections = read_corrections(data / "corrections.csv", table)
+    except DataError as error:
+        print(f"current_areas: error: {error}", file=sys.stderr)
+        return 1
+
+    abbreviations = list(dict.fromkeys(prefix[0] for prefix in table))
+    for prefix in current:
+        if prefix[0] not in abbreviations:
+            print(f"current_areas: error: {data / 'plate-codes.csv'}: {prefix[0]} begins no line of the table",
+                  file=sys.stderr)
+            return 1
+    province_codes = {prefix[0]: today[3] for prefix, today in current.items()}
+
+    rows = []
+    for abbreviation in abbreviations:
+        for letter in LETTERS:
+            prefix = abbreviation + letter
+            today = current.get(prefix)
+            if today is not None and today[2] and prefix not in table:
+                today = None  # a blanket class does not say this letter is in use
+            today = None if today is None else today[:2]
+            if prefix not in table:
+                if today is not None:
+                    rows.append((prefix, today[0], today[1], "current", None, None, False))
+                continue
+            name, forced, by_hand = table[prefix], None, False
+            if prefix in corrections:
+                corrected_name, forced, _ = corrections[prefix]
+                name = corrected_name or name
+                by_hand = True
+            else:
+                name = re.split(r"[（(]", name)[0]  # a remark in parentheses is no part of the name
+            status, since, former, area, code = classify(name, today, history, divisions,
+                                                         province_codes.get(abbreviation, "000000"))
+            if forced:
+                status = forced
+                if forced in ("current", "corrected", "unknown"):
+                    since, former = None, None
+            rows.append((prefix, area, code, status, since, former, by_hand))
+
+    out = ["// Made by data/open/current_areas.py from the open data in data/open/; do not edit."]
+    for prefix, area, code, status, since, former, by_hand in rows:
+        out.append(f"{{u'{prefix[0]}', u'{prefix[1]}', {cpp_string(area)}, {int(code) if code else 0}, "
+                   f"AreaStatus::{status.capitalize()}, {since or 0}, {cpp_string(former)}, "
+                   f"{'true' if by_hand else 'false'}}},")
+    text = "\n".join(out) + "\n"
+    if not output.exists() or output.read_text(encoding="utf-8") != text:
+        output.write_text(text, encoding="utf-8")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

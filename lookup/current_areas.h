@@ -1,0 +1,49 @@
+// Where each plate prefix issues plates today, derived at build time from
+// open data (data/open/): today's issuing area, its six-digit administrative
+// division code, and how it stands to the 2018 table's text. The 2018 table
+// itself is untouched; this answers "where is 鄂F from today?".
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace varnolix {
+
+// How today's issuing area stands to the area the 2018 table names.
+enum class AreaStatus : std::uint8_t {
+    Current,    // the same area (or the table names a part of it)
+    Renamed,    // the area has a new name, or became a city, since `since`
+    Merged,     // the area joined another one in `since`
+    Dissolved,  // the area was split up in `since`; no single area today
+    Corrected,  // the table's text was wrong; today's area is the right one
+    Unknown,    // the data cannot settle it
+};
+
+// The status's name as the tool prints it: "current", "renamed", "merged",
+// "dissolved", "corrected" or "unknown".
+std::string_view AreaStatusName(AreaStatus status) noexcept;
+
+struct CurrentArea {
+    char16_t abbreviation = 0;
+    char16_t letter = 0;         // A–Z
+    std::u16string_view area;    // today's issuing area: 襄阳市; empty when none is known
+    std::uint32_t code = 0;      // its division code: 420600; 0 for an office that is no division, or none
+    AreaStatus status = AreaStatus::Unknown;
+    std::uint16_t since = 0;     // the year of the rename, merger or split; 0 for the other statuses
+    std::u16string_view former;  // the name before that change: 襄樊市; empty for the other statuses
+    bool byHand = false;         // settled by a reviewed correction (data/open/corrections.csv)
+};
+
+// Returns what the open data say of the prefix `abbreviation` + `letter`
+// (a–z taken as A–Z): every prefix of the 2018 table has an answer, and so
+// has every prefix in use today that the table lacks (琼F). Returns nullptr
+// for any other prefix, and for a unit that is no ASCII letter. Constant
+// time: two table reads.
+const CurrentArea* FindCurrentArea(char16_t abbreviation, char16_t letter) noexcept;
+
+// Returns every prefix FindCurrentArea answers, abbreviation by abbreviation
+// in the table's order and A to Z within each.
+std::span<const CurrentArea> CurrentAreas() noexcept;
+
+}  // namespace varnolix

@@ -1,0 +1,143 @@
+// Invariants over today's issuing areas as compiled in from the open data,
+// and a few landmark prefixes.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "lookup/current_areas.h"
+#include "lookup/prefix_index.h"
+
+namespace varnolix {
+namespace {
+
+// The area the table names for a prefix, as the data are matched against
+// it: the region text of its first line without a remark in parentheses.
+std::u16string_view TableName(const PrefixEntry& entry) {
+    std::u16string_view region = SplitLine(entry.lines.front()).region;
+    const std::size_t remark = region.find_first_of(u"（(");
+    return region.substr(0, remark);
+}
+
+bool IsOffice(std::u16string_view area) {
+    return area.ends_with(u"车辆管理所") || area.ends_with(u"分所");
+}
+
+TEST(CurrentAreas, EveryTablePrefixHasAStatus) {
+    const PrefixIndex index;
+    for (const PrefixEntry& entry : index.Entries()) {
+        if (entry.found) {
+            EXPECT_NE(FindCurrentArea(entry.prefix[0], entry.prefix[1]), nullptr) << "slot " << entry.slot;
+        }
+    }
+}
+
+TEST(CurrentAreas, EachPrefixOnceAndFoundWhereItIs) {
+    std::set<std::pair<char16_t, char16_t>> seen;
+    for (const CurrentArea& row : CurrentAreas()) {
+        EXPECT_TRUE(seen.emplace(row.abbreviation, row.letter).second) << "a prefix twice";
+        EXPECT_EQ(FindCurrentArea(row.abbreviation, row.letter), &row);
+        EXPECT_EQ(FindCurrentArea(row.abbreviation, static_cast<char16_t>(row.letter + 32)), &row);
+    }
+}
+
+TEST(CurrentAreas, FieldsFitTheStatus) {
+    for (const CurrentArea& row : CurrentAreas()) {
+        SCOPED_TRACE(std::string(AreaStatusName(row.status)) + " at row " +
+                     std::to_string(&row - CurrentAreas().data()));
+        EXPECT_TRUE(row.letter >= u'A' && row.letter <= u'Z');
+        // A code is six digits; only an office of the traffic police has an area without one.
+        if (row.code != 0) {
+            EXPECT_TRUE(row.code >= 110000 && row.code <= 829999);
+        } else if (!row.area.empty()) {
+            EXPECT_TRUE(IsOffice(row.area));
+        }
+        switch (row.status) {
+            case AreaStatus::Renamed:
+            case AreaStatus::Merged:
+                EXPECT_FALSE(row.area.empty());
+                EXPECT_NE(row.code, 0u);
+                [[fallthrough]];
+            case AreaStatus::Dissolved:
+                EXPECT_TRUE(row.since >= 1981 && row.since <= 2024);
+                EXPECT_FALSE(row.former.empty());
+                EXPECT_NE(row.former, row.area);
+                break;
+            case AreaStatus::Current:
+            case AreaStatus::Corrected:
+                EXPECT_FALSE(row.area.empty());
+                [[fallthrough]];
+            case AreaStatus::Unknown:
+                EXPECT_EQ(row.since, 0);
+                EXPECT_TRUE(row.former.empty());
+                break;
+        }
+        if (row.status == AreaStatus::Dissolved) {
+            EXPECT_TRUE(row.area.empty());
+            EXPECT_EQ(row.code, 0u);
+        }
+    }
+}
+
+TEST(CurrentAreas, AChangedAreasFormerNameIsTheTables) {
+    const PrefixIndex index;
+    for (const CurrentArea& row : CurrentAreas()) {
+        const PrefixEntry* entry = index.Find(row.abbreviation, row.letter);
+        if (row.former.empty() || row.byHand) {
+            continue;  // a hand correction names the former area where the table's text does not
+        }
+        ASSERT_TRUE(entry != nullptr && entry->found);
+        EXPECT_EQ(row.former, TableName(*entry));
+    }
+}
+
+TEST(CurrentAreas, Landmarks) {
+    const struct {
+        std::u16string_view prefix;
+        std::u16string_view area;
+        std::uint32_t code;
+        AreaStatus status;
+        std::uint16_t since;
+        bool inTable;
+    } cases[] = {
+        {u"鄂F", u"襄阳市", 420600, AreaStatus::Renamed, 2010, true},
+        {u"藏B", u"昌都市", 540300, AreaStatus::Renamed, 2014, true},
+        {u"云J", u"普洱市", 530800, AreaStatus::Renamed, 2007, true},
+        {u"黑L", u"哈尔滨市", 230100, AreaStatus::Merged, 1996, true},
+        {u"鲁S", u"济南市", 370100, AreaStatus::Merged, 2018, true},
+        {u"皖Q", u"", 0, AreaStatus::Dissolved, 2011, true},
+        {u"新M", u"巴音郭楞蒙古自治州", 652800, AreaStatus::Corrected, 0, true},
+        {u"粤B", u"深圳市", 440300, AreaStatus::Current, 0, true},
+        {u"京Y", u"北京市", 110000, AreaStatus::Current, 0, true},
+        {u"粤Z", u"广东省公安厅交通管理局车辆管理所", 0, AreaStatus::Current, 0, true},
+        {u"藏H", u"", 0, AreaStatus::Unknown, 0, true},
+        // In use today, not in the 2018 table.
+        {u"琼F", u"儋州市", 460400, AreaStatus::Current, 0, false},
+        {u"湘S", u"长沙市", 430100, AreaStatus::Current, 0, false},
+        {u"川G", u"成都市", 510100, AreaStatus::Current, 0, false},
+    };
+    const PrefixIndex index;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const CurrentArea* row = FindCurrentArea(c.prefix[0], c.prefix[1]);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->area, c.area);
+        EXPECT_EQ(row->code, c.code);
+        EXPECT_EQ(row->status, c.status);
+        EXPECT_EQ(row->since, c.since);
+        EXPECT_EQ(index.Find(c.prefix[0], c.prefix[1])->found, c.inTable);
+    }
+}
+
+TEST(CurrentAreas, NothingForPrefixesNeitherInTheTableNorInUse) {
+    // 京Z: the data's blanket class for Beijing does not say which letters are in use.
+    for (const std::u16string_view prefix : {u"粤I", u"京Z", u"冀Q", u"X1", u"粤1", u"粤\u00C0"}) {
+        EXPECT_EQ(FindCurrentArea(prefix[0], prefix[1]), nullptr);
+    }
+    EXPECT_EQ(FindCurrentArea(0xFFFF, u'A'), nullptr);
+}
+
+}  // namespace
+}  // namespace varnolix

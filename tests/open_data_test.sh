@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The generator of today's areas refuses broken open data with the file and
+# line at fault, and succeeds on the data as shipped.
+# Usage: open_data_test.sh SOURCE_DIR
+set -u
+source_dir=$1
+generator=$source_dir/data/open/current_areas.py
+table=$source_dir/lookup/plate_table.cpp
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+
+if python3 "$generator" "$source_dir/data/open" "$table" "$work/rows.inc" 2>"$work/err" && [ -s "$work/rows.inc" ]; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1)); echo "FAIL: the shipped data"; cat "$work/err"
+fi
+
+# refuses NAME FILE SED_SCRIPT MESSAGE: the data with FILE edited by
+# SED_SCRIPT must stop the generator with MESSAGE (a fixed string).
+refuses() {
+    local name=$1 file=$2 script=$3 message=$4
+    rm -rf "$work/data" && cp -r "$source_dir/data/open" "$work/data"
+    sed -i "$script" "$work/data/$file"
+    python3 "$generator" "$work/data" "$table" "$work/out.inc" >"$work/out" 2>"$work/err"
+    local got=$?
+    if [ "$got" -eq 1 ] && grep -qF "current_areas: error: $work/data/$message" "$work/err" && [ ! -e "$work/out.inc" ]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1)); echo "FAIL: $name (status $got)"; cat "$work/err"
+    fi
+}
+
+refuses prefix-twice plate-codes.csv '$a冀A,河北省石家庄市' 'plate-codes.csv:378: prefix 冀A twice (first on line 4)'
+refuses no-such-division plate-codes.csv '4s/石家庄市/石家庄县/' "plate-codes.csv:4: '河北省石家庄县' names no division"
+refuses bad-prefix plate-codes.csv '4s/^冀A/冀1/' "plate-codes.csv:4: not a prefix or class of prefixes: '冀1'"
+refuses short-row plate-codes.csv '4s/,.*//' 'plate-codes.csv:4: 1 fields where 2 belong'
+refuses bad-header plate-codes.csv '1s/.*/code,area/' 'plate-codes.csv:1: header is not 代码,地区'
+refuses code-missing divisions-2024.txt '/^420600 /d' 'division-history.csv:3653: 420600 襄阳市 is in use but divisions-2024.txt has no such code'
+refuses name-mismatch divisions-2024.txt '1707s/襄阳市/襄樊市/' 'division-history.csv:3653: 420600 襄阳市 is in use but divisions-2024.txt has 襄樊市'
+refuses code-twice divisions-2024.txt '$a110000 北京市' 'divisions-2024.txt:3214: code 110000 twice'
+refuses malformed-division divisions-2024.txt '2s/ /,/' "divisions-2024.txt:2: not \`code name\`"
+refuses bad-year division-history.csv '3653s/,2010,/,201O,/' "division-history.csv:3653: bad years"
+refuses bad-successor division-history.csv '3654s/420602\[1984\]/42060x/' "division-history.csv:3654: bad successor '42060x'"
+refuses unknown-status corrections.csv '$a粤B,,moved,no reason' "corrections.csv:26: status 'moved' is none of"
+refuses no-reason corrections.csv '$a粤B,深圳市,,' 'corrections.csv:26: no reason given'
+refuses not-in-table corrections.csv '$a琼F,,current,in use' "corrections.csv:26: '琼F' is no prefix of the 2018 table"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
