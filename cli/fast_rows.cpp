@@ -1,5 +1,6 @@
 #include "cli/fast_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cli/utf8.h"
@@ -37,6 +38,32 @@ constexpr std::array<std::uint8_t, 256> Classes = [] {
     classes[0xC2] = Lead;
     return classes;
 }();
+
+// Copies `size` bytes, reading and writing no byte outside them, without a
+// call for the short sizes rows have.
+void CopyShort(char* to, const char* from, std::size_t size) noexcept {
+    if (size >= 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + size - 8, 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + size - 8, &last, 8);
+    } else if (size >= 4) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + size - 4, 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + size - 4, &last, 4);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            to[i] = from[i];
+        }
+    }
+}
 
 constexpr char Fold(char c) noexcept {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -85,16 +112,22 @@ FastRows::FastRows(const AnswerBook& book) : book_(book), index_(book.Index()) {
 RowAnswer FastRows::Sample(std::string_view sample, Tail& plain, Tail& json) {
     const RowAnswer answer = AnswerRow(sample, book_, scratch_);
     std::string row;
+    // The tail begins where the echo of the input ends: at the first tab of
+    // a plain row, at the closing quote of a JSON row's input (samples hold
+    // neither).
     const auto keep = [&](std::size_t head) {
+        // The tails end in Slack bytes of padding, which Write may read.
+        tails_.resize(tails_.size() - std::min(tails_.size(), Slack));
         const Tail tail{static_cast<std::uint32_t>(tails_.size()), static_cast<std::uint32_t>(row.size() - head)};
         tails_.append(row, head);
+        tails_.append(Slack, '\0');
         return tail;
     };
     AppendPlainRow(row, sample, answer);
-    plain = keep(sample.size());
+    plain = keep(row.find('\t'));
     row.clear();
     AppendJsonRow(row, sample, answer);
-    json = keep(JsonHead.size() + sample.size());
+    json = keep(row.find('"', JsonHead.size()));
     return answer;
 }
 
@@ -111,57 +144,104 @@ void FastRows::Make(std::size_t slot) {
     made_[slot] = 1;
 }
 
-void FastRows::Write(RowWriter& out, std::string_view head, std::string_view row, std::string_view tail) {
-    const std::size_t size = head.size() + row.size() + tail.size();
-    char* to = out.Room(size);
-    // An empty part may have no storage at all: copy only what there is.
-    for (const std::string_view part : {head, row, tail}) {
-        if (!part.empty()) {
-            std::memcpy(to, part.data(), part.size());
-            to += part.size();
-        }
+char* FastRows::Begin(RowWriter& out, bool json, std::size_t echoRoom, std::size_t tailSize) {
+    char* const begin = out.Room(JsonHead.size() + echoRoom + tailSize + Slack);
+    if (json) {
+        std::memcpy(begin, JsonHead.data(), JsonHead.size());
     }
-    out.Wrote(size);
+    return begin;
+}
+
+void FastRows::End(RowWriter& out, const char* begin, char* to, std::string_view tail) {
+    // The tail goes in whole blocks, which may read into the tails' padding
+    // and write into the writer's room beyond the row, which the next row
+    // overwrites: rows are short and many, and this spares a call per row.
+    for (std::size_t i = 0; i < tail.size(); i += Slack) {
+        std::memcpy(to + i, tail.data() + i, Slack);
+    }
+    out.Wrote(static_cast<std::size_t>(to - begin) + tail.size());
+}
+
+void FastRows::Write(RowWriter& out, bool json, std::string_view row, std::string_view tail) {
+    char* const begin = Begin(out, json, row.size(), tail.size());
+    char* const to = begin + (json ? JsonHead.size() : 0);
+    CopyShort(to, row.data(), row.size());
+    End(out, begin, to + row.size(), tail);
 }
 
 bool FastRows::Invalid(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error,
-                       std::size_t kind) {
-    if (invalidErrors_[kind].empty()) {
-        invalidErrors_[kind] = Sample(kind == 0 ? "" : "X", invalidTails_[kind][0], invalidTails_[kind][1]).error;
+                       Fault fault) {
+    if (faultErrors_[fault].empty()) {
+        // A sample of each fault: every row with it shares its tail.
+        constexpr std::array<std::string_view, Faults> samples = {"", "X", "\xFF", ""};
+        const std::string overlong(MaxRowBytes + 1, 'a');
+        faultErrors_[fault] = Sample(fault == Overlong ? std::string_view(overlong) : samples[fault],
+                                     faultTails_[fault][0], faultTails_[fault][1])
+                                  .error;
     }
-    Write(out, json ? JsonHead : std::string_view(), row, TextOf(invalidTails_[kind][json ? 1 : 0]));
+    const std::string_view tail = TextOf(faultTails_[fault][json ? 1 : 0]);
+    if (fault == Empty || fault == NoProvince) {
+        Write(out, json, row, tail);  // echoed as it is
+    } else {
+        // Shown as the general path shows it: each invalid sequence as
+        // U+FFFD, an over-long row cut, with an ellipsis. Not for rows that
+        // show a control character, quote or backslash, which each form
+        // shows in its own way.
+        constexpr std::string_view Ellipsis = "…";
+        // Each unit shown takes at most three bytes, as does each byte read.
+        const std::size_t units = fault == Overlong ? EchoLimit : row.size();
+        char* const begin = Begin(out, json, 3 * units + Ellipsis.size(), tail.size());
+        char* to = begin + (json ? JsonHead.size() : 0);
+        const LossyCopy copy = CopyUtf8Lossy(row, units, to);
+        if (!copy.plain || (fault == BadUtf8 && copy.valid)) {
+            return false;  // nothing is counted as written
+        }
+        to += copy.size;
+        if (fault == Overlong) {
+            std::memcpy(to, Ellipsis.data(), Ellipsis.size());
+            to += Ellipsis.size();
+        }
+        End(out, begin, to, tail);
+    }
     status = Status::Invalid;
-    error = invalidErrors_[kind];
+    error = faultErrors_[fault];
     return true;
 }
 
-bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error) {
+bool FastRows::Append(RowWriter& out, std::string_view row, bool overlong, bool json, Status& status,
+                      std::string_view& error) {
+    if (overlong || row.size() > MaxRowBytes) {
+        return Invalid(out, row, json, status, error, Overlong);
+    }
     if (row.empty()) {
-        return Invalid(out, row, json, status, error, 0);
+        return Invalid(out, row, json, status, error, Empty);
     }
     if (row.size() <= MaxRowBytes && IsAsciiAlnum(row)) {
         // The grammar says whether it is another issuer's plate.
         scratch_.assign(row.begin(), row.end());
         if (ParsePlateNumber(scratch_, index_).error == PlateError::NoProvince) {
-            return Invalid(out, row, json, status, error, 1);
+            return Invalid(out, row, json, status, error, NoProvince);
         }
         return false;
     }
+    // Any other row that is not UTF-8 is answered here too; the rest of
+    // the rows that are not of the common shape go the general way.
+    const auto other = [&] { return Invalid(out, row, json, status, error, BadUtf8); };
     // A three-byte abbreviation and an ASCII letter; no plate number is
     // longer than the longest row read whole.
-    if (row.size() < 4 || row.size() > MaxRowBytes) {
-        return false;
+    if (row.size() < 4) {
+        return other();
     }
     const auto b0 = static_cast<unsigned char>(row[0]);
     const auto b1 = static_cast<unsigned char>(row[1]);
     const auto b2 = static_cast<unsigned char>(row[2]);
     if ((b0 & 0xF0U) != 0xE0U || (b1 & 0xC0U) != 0x80U || (b2 & 0xC0U) != 0x80U || !IsAsciiLetter(row[3])) {
-        return false;
+        return other();
     }
     const auto abbreviation = static_cast<char16_t>(((b0 & 0x0FU) << 12U) | ((b1 & 0x3FU) << 6U) | (b2 & 0x3FU));
     const std::size_t slot = index_.SlotOf(abbreviation, static_cast<char16_t>(row[3]));
     if (slot == std::string::npos) {
-        return false;
+        return other();
     }
     std::array<char, 6> serial{};
     std::array<std::uint8_t, 6> classes{};
@@ -177,7 +257,7 @@ bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& s
         } else if (kind == Lead && i + 1 < row.size() && static_cast<unsigned char>(row[i + 1]) == 0xB7U) {
             ++i;  // a middle dot
         } else if (kind != Separator) {
-            return false;
+            return other();
         }
     }
     Shape shape = NoShape;
@@ -191,8 +271,7 @@ bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& s
     if (made_[slot] == 0) {
         Make(slot);
     }
-    Write(out, json ? JsonHead : std::string_view(), row,
-          TextOf(json ? jsonTails_[slot][shape] : plainTails_[slot][shape]));
+    Write(out, json, row, TextOf(json ? jsonTails_[slot][shape] : plainTails_[slot][shape]));
     status = status_[slot];
     return true;
 }

@@ -25,15 +25,20 @@ public:
     explicit FastRows(const AnswerBook& book);
 
     // Writes the answer row for `row` to `out`, as AppendPlainRow (or, with
-    // `json`, AppendJsonRow) would for AnswerRow's answer, sets `status` and
-    // returns true when `row` is of the common shape: a province abbreviation
-    // and an ASCII letter, then nothing but serial letters and digits (either
-    // case; a regular or new-energy plate, or a number of no plate's shape)
-    // and spaces, hyphens, full stops or middle dots. Also answers, as
-    // invalid with the reason in `error`, an empty row and a row of ASCII
-    // letters and digits alone that is no other issuer's plate. Returns false
-    // and writes nothing for every other row, which the general path answers.
-    bool Append(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error);
+    // `json`, AppendJsonRow) would for AnswerRow's answer (OverlongRow's when
+    // `overlong`, for the kept start of a row longer than MaxRowBytes), sets
+    // `status` and returns true when `row` is of the common shape: a
+    // province abbreviation and an ASCII letter, then nothing but serial
+    // letters and digits (either case; a regular or new-energy plate, or a
+    // number of no plate's shape) and spaces, hyphens, full stops or middle
+    // dots. Also answers, as invalid with the reason in `error`, an empty
+    // row, a row of ASCII letters and digits alone that is no other issuer's
+    // plate, a row that is not UTF-8 and an over-long row, unless what is
+    // shown of them holds a control character, quote or backslash. Returns
+    // false and writes nothing for every other row, which the general path
+    // answers.
+    bool Append(RowWriter& out, std::string_view row, bool overlong, bool json, Status& status,
+                std::string_view& error);
 
 private:
     enum Shape { Regular, NewEnergy, NoShape, Bare, Shapes };
@@ -43,16 +48,27 @@ private:
         std::uint32_t size = 0;
     };
     [[nodiscard]] std::string_view TextOf(Tail tail) const noexcept { return {tails_.data() + tail.offset, tail.size}; }
-    // Answers `sample` by the general path, keeps what follows the input in
-    // its plain and JSON rows as `plain` and `json`, and returns the answer.
+    // The block in which tails are copied, and the padding after them.
+    static constexpr std::size_t Slack = 32;
+    // Answers `sample` by the general path, keeps what follows the shown
+    // input in its plain and JSON rows as `plain` and `json`, and returns the
+    // answer.
     RowAnswer Sample(std::string_view sample, Tail& plain, Tail& json);
     // Makes the tails of the prefix in `slot`.
     void Make(std::size_t slot);
-    // Writes `head`, `row` and `tail` as one row.
-    static void Write(RowWriter& out, std::string_view head, std::string_view row, std::string_view tail);
-    // Answers a row that is no plate number: `kind` 0 empty, 1 no province.
+    // Starts a row: room for the JSON head (written when `json`), an echo of
+    // up to `echoRoom` bytes and a tail of `tailSize`; returns where the row
+    // begins, the echo going after the head.
+    static char* Begin(RowWriter& out, bool json, std::size_t echoRoom, std::size_t tailSize);
+    // Ends the row that began at `begin` with `tail` (one of the tails) at `to`.
+    static void End(RowWriter& out, const char* begin, char* to, std::string_view tail);
+    // Writes `row` as it is between the head and `tail`.
+    static void Write(RowWriter& out, bool json, std::string_view row, std::string_view tail);
+    // The rows that are no plate number, by what is wrong with them.
+    enum Fault { Empty, NoProvince, BadUtf8, Overlong, Faults };
+    // Answers a row with `fault`; false where the general path must.
     bool Invalid(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error,
-                 std::size_t kind);
+                 Fault fault);
 
     // Kept small and apart so that a row touches few cache lines: by slot,
     // whether its tails are made and the status they answer; by slot and
@@ -62,9 +78,9 @@ private:
     std::vector<std::array<Tail, Shapes>> plainTails_;
     std::vector<std::array<Tail, Shapes>> jsonTails_;
     std::string tails_;  // the tails made so far, one after another
-    // The invalid rows': [0] empty, [1] no province; made on first use.
-    std::array<std::array<Tail, 2>, 2> invalidTails_{};  // [kind][json]
-    std::array<std::string_view, 2> invalidErrors_{};
+    // The invalid rows' tails and errors by fault; made on first use.
+    std::array<std::array<Tail, 2>, Faults> faultTails_{};  // [fault][json]
+    std::array<std::string_view, Faults> faultErrors_{};
     const AnswerBook& book_;
     const PrefixIndex& index_;
     std::u16string scratch_;

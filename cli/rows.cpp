@@ -6,7 +6,6 @@ namespace varnolix::cli {
 namespace {
 
 constexpr std::string_view ShapeNote = "not a valid plate number shape";
-constexpr std::size_t EchoLimit = 64;  // code units of an over-long row that are shown
 
 bool IsControl(char16_t unit) noexcept {
     return unit < 0x20 || unit == 0x7F;

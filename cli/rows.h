@@ -28,6 +28,10 @@ struct RowAnswer {
 // Longest row read, in bytes; no plate number comes near it.
 inline constexpr std::size_t MaxRowBytes = 256;
 
+// UTF-16 units of a row longer than MaxRowBytes that its answer shows,
+// followed by an ellipsis.
+inline constexpr std::size_t EchoLimit = 64;
+
 // Answers one row of UTF-8 text (no line break) from `book`. `scratch` is
 // reused between calls to spare allocations. Returns an invalid answer, with
 // its reason, for bytes that are not UTF-8 or a row that is no plate number;

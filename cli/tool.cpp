@@ -307,7 +307,7 @@ int Tool::Batch(int status) {
         // Most rows are common plate numbers, answered without decoding.
         Status rowStatus = Status::Invalid;
         std::string_view error;
-        if (overlong || !fast_->Append(out_, row, json_, rowStatus, error)) {
+        if (!fast_->Append(out_, row, overlong, json_, rowStatus, error)) {
             const RowAnswer answer = overlong ? OverlongRow() : AnswerRow(row, *book_, scratch_);
             Answer(row, answer);
             rowStatus = answer.status;

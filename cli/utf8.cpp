@@ -1,6 +1,7 @@
 #include "cli/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace varnolix::cli {
 namespace {
@@ -82,6 +83,41 @@ bool Decode(std::string_view bytes, std::u16string& out, bool lossy) {
 }
 
 }  // namespace
+
+LossyCopy CopyUtf8Lossy(std::string_view bytes, std::size_t maxUnits, char* to) noexcept {
+    LossyCopy copy;
+    std::size_t units = 0;
+    std::size_t pos = 0;
+    while (pos < bytes.size() && units < maxUnits) {
+        const auto byte = static_cast<std::uint8_t>(bytes[pos]);
+        if (byte < 0x80) {
+            copy.plain = copy.plain && byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '\\';
+            to[copy.size++] = static_cast<char>(byte);
+            ++units;
+            ++pos;
+            continue;
+        }
+        char32_t code = 0;
+        const std::size_t length = DecodeOne(bytes.substr(pos), code);
+        const std::size_t needed = code >= 0x10000 ? 2 : 1;
+        if (length == 0 || units + needed > maxUnits) {
+            // An invalid sequence, or a pair the limit cuts: its first unit
+            // alone, which AppendUtf8 writes as U+FFFD too.
+            copy.valid = copy.valid && length != 0;
+            to[copy.size++] = '\xEF';
+            to[copy.size++] = '\xBF';
+            to[copy.size++] = '\xBD';
+            ++units;
+            ++pos;
+            continue;
+        }
+        std::memcpy(to + copy.size, bytes.data() + pos, length);
+        copy.size += length;
+        units += needed;
+        pos += length;
+    }
+    return copy;
+}
 
 bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
     return Decode(bytes, out, false);

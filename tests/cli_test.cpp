@@ -49,6 +49,11 @@ TEST(AnswerBook, FieldsLeaveOutParenthesesAndPadding) {
 // common shapes are its, everything else is passed on.
 TEST(FastRows, AgreesWithTheGeneralPath) {
     FastRows fast(Book());
+    // The kept starts of rows too long to read (MaxRowBytes + 1 bytes).
+    const std::string overlong = "粤B" + std::string(MaxRowBytes + 1 - 4, '9');
+    const std::string overlongPair = std::string(EchoLimit - 1, 'a') + "\U0001F600" + std::string(MaxRowBytes, 'a');
+    const std::string overlongEarlyTab = "粤B\t" + std::string(MaxRowBytes, '9');
+    const std::string overlongLateTab = std::string(EchoLimit, '9') + "\t" + std::string(MaxRowBytes, '9');
     const struct {
         std::string_view row;
         bool fast;
@@ -82,9 +87,22 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
         {"zb00221", false},
         {"WJ12345", false},  // an armed-police plate
         {"X 12345", false},
+        // Not UTF-8, or too long to read: shown with U+FFFD, the long cut.
         {"\xE7\xB2"
          "B12345",
-         false},  // a cut character
+         true},  // a cut character
+        {"\xFF", true},
+        {"粤\xC0\xAF"
+         "12345",
+         true},  // an overlong form
+        {"\xED\xA0\x80", true},   // a surrogate
+        {"\xFF\x01", false},       // a control character: each form shows it its own way
+        {"\xFF\"", false},
+        {"\xFF\\", false},
+        {overlong, true},
+        {overlongPair, true},  // a pair cut where the echo ends
+        {overlongEarlyTab, false},
+        {overlongLateTab, true},  // the tab is not shown
     };
     std::u16string scratch;
     for (const auto& c : cases) {
@@ -103,7 +121,7 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
             {
                 RowWriter writer(quick, false);
                 std::string_view error;
-                taken = fast.Append(writer, c.row, json, status, error);
+                taken = fast.Append(writer, c.row, c.row.size() > MaxRowBytes, json, status, error);
                 if (taken && status == Status::Invalid) {
                     EXPECT_EQ(error, answer.error);
                 }
@@ -121,7 +139,7 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
     Status status = Status::Invalid;
     for (const auto& c : cases) {
         std::string_view error;
-        EXPECT_EQ(fast.Append(writer, c.row, false, status, error), c.fast) << c.row;
+        EXPECT_EQ(fast.Append(writer, c.row, c.row.size() > MaxRowBytes, false, status, error), c.fast) << c.row;
     }
 }
 
