@@ -13,11 +13,11 @@
 namespace varnolix::cli {
 
 struct PrefixTexts {
-    std::string prefix;      // 粤B
-    std::string province;    // 广东省; without the label's parentheses
-    std::string regions;     // region texts, " / " between, no padding; empty when not found
-    std::string linesJson;   // the lines as a JSON array
-    std::string linesPlain;  // the lines, " | " between (never in a line)
+    std::string prefix;        // 粤B
+    std::string province;      // 广东省; without the label's parentheses
+    std::string regions;       // region texts, " / " between, no padding; empty when not found
+    std::string linesJson;     // the lines as a JSON array
+    std::string linesPlain;    // the lines, " | " between (never in a line)
     std::string currentJson;   // ,"current":{…} as CurrentJson writes it; empty when nothing is known
     std::string currentPlain;  // two columns, today's area and code, each with its tab before it
 };

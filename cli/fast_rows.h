@@ -67,8 +67,7 @@ private:
     // The rows that are no plate number, by what is wrong with them.
     enum Fault { Empty, NoProvince, BadUtf8, Overlong, Faults };
     // Answers a row with `fault`; false where the general path must.
-    bool Invalid(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error,
-                 Fault fault);
+    bool Invalid(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error, Fault fault);
 
     // Kept small and apart so that a row touches few cache lines: by slot,
     // whether its tails are made and the status they answer; by slot and

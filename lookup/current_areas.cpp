@@ -33,9 +33,11 @@ constexpr std::size_t AbbreviationCount = [] {
     return count;
 }();
 
+constexpr std::size_t Prefixes = AbbreviationCount * Letters;
+
 // Row index by [abbreviation slot][letter], or None.
-constexpr std::array<std::uint16_t, AbbreviationCount * Letters> RowOf = [] {
-    std::array<std::uint16_t, AbbreviationCount * Letters> rows{};
+constexpr std::array<std::uint16_t, Prefixes> RowOf = [] {
+    std::array<std::uint16_t, Prefixes> rows{};
     rows.fill(None);
     for (std::size_t i = 0; i < std::size(Rows); ++i) {
         const std::size_t slot = AbbreviationSlots[Rows[i].abbreviation] - 1U;

@@ -26,9 +26,9 @@ std::string_view AreaStatusName(AreaStatus status) noexcept;
 
 struct CurrentArea {
     char16_t abbreviation = 0;
-    char16_t letter = 0;         // A–Z
-    std::u16string_view area;    // today's issuing area: 襄阳市; empty when none is known
-    std::uint32_t code = 0;      // its division code: 420600; 0 for an office that is no division, or none
+    char16_t letter = 0;       // A–Z
+    std::u16string_view area;  // today's issuing area: 襄阳市; empty when none is known
+    std::uint32_t code = 0;    // its division code: 420600; 0 for an office that is no division, or none
     AreaStatus status = AreaStatus::Unknown;
     std::uint16_t since = 0;     // the year of the rename, merger or split; 0 for the other statuses
     std::u16string_view former;  // the name before that change: 襄樊市; empty for the other statuses

@@ -94,9 +94,9 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
         {"\xFF", true},
         {"粤\xC0\xAF"
          "12345",
-         true},  // an overlong form
-        {"\xED\xA0\x80", true},   // a surrogate
-        {"\xFF\x01", false},       // a control character: each form shows it its own way
+         true},                  // an overlong form
+        {"\xED\xA0\x80", true},  // a surrogate
+        {"\xFF\x01", false},     // a control character: each form shows it its own way
         {"\xFF\"", false},
         {"\xFF\\", false},
         {overlong, true},
@@ -361,8 +361,10 @@ TEST(LookupTool, ListsTodaysAreasWithAHeader) {
     const ToolRun run = RunTool({"--list", "--current"});
     EXPECT_EQ(run.status, 0);
     std::vector<std::string> rows;
-    for (std::size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::size_t start = 0;
+    for (std::size_t end = run.out.find('\n'); end != std::string::npos; end = run.out.find('\n', start)) {
         rows.push_back(run.out.substr(start, end - start));
+        start = end + 1;
     }
     ASSERT_EQ(rows.size(), CurrentAreas().size() + 1);
     EXPECT_EQ(rows[0], "prefix\tarea\tcode\tstatus\tsince\ttable");
@@ -370,7 +372,8 @@ TEST(LookupTool, ListsTodaysAreasWithAHeader) {
         EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 5) << row;
     }
     // Table lines for the prefixes the table has; nothing for those it lacks.
-    EXPECT_NE(std::find(rows.begin(), rows.end(), "云A\t昆明市\t530100\tcurrent\t\t云A云南省（云）昆明市 | 云A云南省（云）东川市"),
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        "云A\t昆明市\t530100\tcurrent\t\t云A云南省（云）昆明市 | 云A云南省（云）东川市"),
               rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "琼F\t儋州市\t460400\tcurrent\t\t"), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "皖Q\t\t\tdissolved\t2011\t皖Q安徽省（皖）巢湖市"), rows.end());
