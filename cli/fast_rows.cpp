@@ -115,19 +115,19 @@ RowAnswer FastRows::Sample(std::string_view sample, Tail& plain, Tail& json) {
     // The tail begins where the echo of the input ends: at the first tab of
     // a plain row, at the closing quote of a JSON row's input (samples hold
     // neither).
-    const auto keep = [&](std::size_t head) {
+    const auto keep = [&](std::size_t head, std::string& tails) {
         // The tails end in Slack bytes of padding, which Write may read.
-        tails_.resize(tails_.size() - std::min(tails_.size(), Slack));
-        const Tail tail{static_cast<std::uint32_t>(tails_.size()), static_cast<std::uint32_t>(row.size() - head)};
-        tails_.append(row, head);
-        tails_.append(Slack, '\0');
+        tails.resize(tails.size() - std::min(tails.size(), Slack));
+        const Tail tail{static_cast<std::uint32_t>(tails.size()), static_cast<std::uint32_t>(row.size() - head)};
+        tails.append(row, head);
+        tails.append(Slack, '\0');
         return tail;
     };
     AppendPlainRow(row, sample, answer);
-    plain = keep(row.find('\t'));
+    plain = keep(row.find('\t'), tails_[0]);
     row.clear();
     AppendJsonRow(row, sample, answer);
-    json = keep(row.find('"', JsonHead.size()));
+    json = keep(row.find('"', JsonHead.size()), tails_[1]);
     return answer;
 }
 
@@ -179,7 +179,7 @@ bool FastRows::Invalid(RowWriter& out, std::string_view row, bool json, Status& 
                                      faultTails_[fault][0], faultTails_[fault][1])
                                   .error;
     }
-    const std::string_view tail = TextOf(faultTails_[fault][json ? 1 : 0]);
+    const std::string_view tail = TextOf(faultTails_[fault][json ? 1 : 0], json);
     if (fault == Empty || fault == NoProvince) {
         Write(out, json, row, tail);  // echoed as it is
     } else {
@@ -271,7 +271,7 @@ bool FastRows::Append(RowWriter& out, std::string_view row, bool overlong, bool 
     if (made_[slot] == 0) {
         Make(slot);
     }
-    Write(out, json, row, TextOf(json ? jsonTails_[slot][shape] : plainTails_[slot][shape]));
+    Write(out, json, row, TextOf(json ? jsonTails_[slot][shape] : plainTails_[slot][shape], json));
     status = status_[slot];
     return true;
 }

@@ -42,12 +42,14 @@ public:
 
 private:
     enum Shape { Regular, NewEnergy, NoShape, Bare, Shapes };
-    // Where the text that follows the input in a row lies in `tails_`.
+    // Where the text that follows the input in a row lies in `tails_`[json].
     struct Tail {
         std::uint32_t offset = 0;
         std::uint32_t size = 0;
     };
-    [[nodiscard]] std::string_view TextOf(Tail tail) const noexcept { return {tails_.data() + tail.offset, tail.size}; }
+    [[nodiscard]] std::string_view TextOf(Tail tail, bool json) const noexcept {
+        return {tails_[json ? 1 : 0].data() + tail.offset, tail.size};
+    }
     // The block in which tails are copied, and the padding after them.
     static constexpr std::size_t Slack = 32;
     // Answers `sample` by the general path, keeps what follows the shown
@@ -76,7 +78,9 @@ private:
     std::vector<Status> status_;
     std::vector<std::array<Tail, Shapes>> plainTails_;
     std::vector<std::array<Tail, Shapes>> jsonTails_;
-    std::string tails_;  // the tails made so far, one after another
+    // The tails made so far, one after another: plain, and JSON apart, as a
+    // run uses one form only.
+    std::array<std::string, 2> tails_;
     // The invalid rows' tails and errors by fault; made on first use.
     std::array<std::array<Tail, 2>, Faults> faultTails_{};  // [fault][json]
     std::array<std::string_view, Faults> faultErrors_{};

@@ -132,6 +132,9 @@ python3 bench/make_plates.py 1000 "$work/table.txt" >"$work/batch.txt"
 printf '\xef\xbb\xbf粤B12345\r\n\xff\xfe\n\n云a\r\n沪A1234领' >"$work/crlf.txt"
 printf '使189001\nWJ粤1006X\n民航B9016\nZB00221\n粤B1234应急\n189001使\n' >"$work/issuers.txt"
 same list "$work/empty" --list
+same list-current "$work/empty" --list --current
+same list-current-json "$work/empty" --json --list --current
+same current-areas "$work/empty" 鄂F12345 皖Q12345 琼F12345 粤Z1234港
 same batch "$work/batch.txt" -
 same batch-json "$work/batch.txt" --json -
 same crlf-bom "$work/crlf.txt" -
