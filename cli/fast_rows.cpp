@@ -19,6 +19,7 @@ enum : std::uint8_t {
     Letter = 2,     // A–Z and a–z other than I and O, which no serial holds
     Separator = 4,  // space, hyphen, full stop
     Lead = 8,       // the first byte of a middle dot (C2 B7)
+    Trail = 16,     // its second byte
 };
 
 constexpr std::array<std::uint8_t, 256> Classes = [] {
@@ -36,6 +37,7 @@ constexpr std::array<std::uint8_t, 256> Classes = [] {
         classes[static_cast<std::size_t>(static_cast<unsigned char>(c))] = Separator;
     }
     classes[0xC2] = Lead;
+    classes[0xB7] = Trail;
     return classes;
 }();
 
@@ -66,7 +68,8 @@ void CopyShort(char* to, const char* from, std::size_t size) noexcept {
 }
 
 constexpr char Fold(char c) noexcept {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    const bool lower = static_cast<unsigned char>(c - 'a') < 26U;
+    return static_cast<char>(c - (lower ? 32 : 0));
 }
 
 bool IsAsciiLetter(char c) noexcept {
@@ -208,15 +211,62 @@ bool FastRows::Invalid(RowWriter& out, std::string_view row, bool json, Status& 
     return true;
 }
 
+FastRows::Shape FastRows::ShapeOf(std::string_view rest) noexcept {
+    std::array<char, 6> serial{};  // the first six serial units, folded
+    std::array<std::uint8_t, 6> classes{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::uint8_t kind = Classes[static_cast<unsigned char>(rest[i])];
+        if ((kind & (Digit | Letter)) != 0) {
+            if (count < serial.size()) {
+                serial[count] = Fold(rest[i]);
+                classes[count] = kind;
+            }
+            ++count;
+        } else if (kind == Lead && i + 1 < rest.size() && Classes[static_cast<unsigned char>(rest[i + 1])] == Trail) {
+            ++i;  // a middle dot
+        } else if (kind != Separator) {
+            return Shapes;
+        }
+    }
+    if (count == 0) {
+        return Bare;
+    }
+    if (count == 5) {
+        return Regular;
+    }
+    return count == 6 && IsNewEnergy(serial, classes) ? NewEnergy : NoShape;
+}
+
 bool FastRows::Append(RowWriter& out, std::string_view row, bool overlong, bool json, Status& status,
                       std::string_view& error) {
     if (overlong || row.size() > MaxRowBytes) {
         return Invalid(out, row, json, status, error, Overlong);
     }
+    // The common shape first: a three-byte abbreviation and an ASCII letter.
+    if (row.size() >= 4) {
+        const auto b0 = static_cast<unsigned char>(row[0]);
+        const auto b1 = static_cast<unsigned char>(row[1]);
+        const auto b2 = static_cast<unsigned char>(row[2]);
+        if ((b0 & 0xF0U) == 0xE0U && (b1 & 0xC0U) == 0x80U && (b2 & 0xC0U) == 0x80U && IsAsciiLetter(row[3])) {
+            const auto abbreviation =
+                static_cast<char16_t>(((b0 & 0x0FU) << 12U) | ((b1 & 0x3FU) << 6U) | (b2 & 0x3FU));
+            const std::size_t slot = index_.SlotOf(abbreviation, static_cast<char16_t>(row[3]));
+            const Shape shape = slot == std::string::npos ? Shapes : ShapeOf(row.substr(4));
+            if (shape != Shapes) {
+                if (made_[slot] == 0) {
+                    Make(slot);
+                }
+                Write(out, json, row, TextOf(json ? jsonTails_[slot][shape] : plainTails_[slot][shape], json));
+                status = status_[slot];
+                return true;
+            }
+        }
+    }
     if (row.empty()) {
         return Invalid(out, row, json, status, error, Empty);
     }
-    if (row.size() <= MaxRowBytes && IsAsciiAlnum(row)) {
+    if (IsAsciiAlnum(row)) {
         // The grammar says whether it is another issuer's plate.
         scratch_.assign(row.begin(), row.end());
         if (ParsePlateNumber(scratch_, index_).error == PlateError::NoProvince) {
@@ -224,56 +274,9 @@ bool FastRows::Append(RowWriter& out, std::string_view row, bool overlong, bool 
         }
         return false;
     }
-    // Any other row that is not UTF-8 is answered here too; the rest of
-    // the rows that are not of the common shape go the general way.
-    const auto other = [&] { return Invalid(out, row, json, status, error, BadUtf8); };
-    // A three-byte abbreviation and an ASCII letter; no plate number is
-    // longer than the longest row read whole.
-    if (row.size() < 4) {
-        return other();
-    }
-    const auto b0 = static_cast<unsigned char>(row[0]);
-    const auto b1 = static_cast<unsigned char>(row[1]);
-    const auto b2 = static_cast<unsigned char>(row[2]);
-    if ((b0 & 0xF0U) != 0xE0U || (b1 & 0xC0U) != 0x80U || (b2 & 0xC0U) != 0x80U || !IsAsciiLetter(row[3])) {
-        return other();
-    }
-    const auto abbreviation = static_cast<char16_t>(((b0 & 0x0FU) << 12U) | ((b1 & 0x3FU) << 6U) | (b2 & 0x3FU));
-    const std::size_t slot = index_.SlotOf(abbreviation, static_cast<char16_t>(row[3]));
-    if (slot == std::string::npos) {
-        return other();
-    }
-    std::array<char, 6> serial{};
-    std::array<std::uint8_t, 6> classes{};
-    std::size_t count = 0;
-    for (std::size_t i = 4; i < row.size(); ++i) {
-        const std::uint8_t kind = Classes[static_cast<unsigned char>(row[i])];
-        if ((kind & (Digit | Letter)) != 0) {
-            if (count < serial.size()) {
-                serial[count] = Fold(row[i]);
-                classes[count] = kind;
-            }
-            ++count;
-        } else if (kind == Lead && i + 1 < row.size() && static_cast<unsigned char>(row[i + 1]) == 0xB7U) {
-            ++i;  // a middle dot
-        } else if (kind != Separator) {
-            return other();
-        }
-    }
-    Shape shape = NoShape;
-    if (count == 0) {
-        shape = Bare;
-    } else if (count == 5) {
-        shape = Regular;
-    } else if (count == 6 && IsNewEnergy(serial, classes)) {
-        shape = NewEnergy;
-    }
-    if (made_[slot] == 0) {
-        Make(slot);
-    }
-    Write(out, json, row, TextOf(json ? jsonTails_[slot][shape] : plainTails_[slot][shape], json));
-    status = status_[slot];
-    return true;
+    // Any other row that is not UTF-8 is answered here too; the rest go the
+    // general way.
+    return Invalid(out, row, json, status, error, BadUtf8);
 }
 
 }  // namespace varnolix::cli

@@ -56,6 +56,9 @@ private:
     // input in its plain and JSON rows as `plain` and `json`, and returns the
     // answer.
     RowAnswer Sample(std::string_view sample, Tail& plain, Tail& json);
+    // Returns the shape of what follows the abbreviation and letter of a
+    // common plate number, or Shapes when `rest` is not of the common shape.
+    static Shape ShapeOf(std::string_view rest) noexcept;
     // Makes the tails of the prefix in `slot`.
     void Make(std::size_t slot);
     // Starts a row: room for the JSON head (written when `json`), an echo of
