@@ -14,8 +14,10 @@ fi
 # The fuzz targets are built only by clang with libFuzzer, outside this build;
 # the Win32 window's sources only by the Windows build, whose compiler's own
 # headers clang cannot read (they are compiled there with warnings as errors).
+# GCC's link-time optimisation flags mean nothing to clang and are let be.
 mapfile -t units < <(git ls-files '*.cpp' | grep -v -E '^fuzz/|^ui/win32/|_win32\.cpp$|^tests/win32_')
-if ! printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null; then
+if ! printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet \
+    --extra-arg=-Wno-ignored-optimization-argument 2>/dev/null; then
     echo "lint: clang-tidy found the problems above"
     status=1
 fi
