@@ -106,7 +106,6 @@ bool IsAsciiAlnum(std::string_view row) noexcept {
 
 FastRows::FastRows(const AnswerBook& book) : book_(book), index_(book.Index()) {
     const std::size_t slots = index_.Entries().size();
-    made_.resize(slots);
     status_.resize(slots);
     plainTails_.resize(slots);
     jsonTails_.resize(slots);
@@ -144,7 +143,6 @@ void FastRows::Make(std::size_t slot) {
         sample += serials[shape];
         status_[slot] = Sample(sample, plainTails_[slot][shape], jsonTails_[slot][shape]).status;
     }
-    made_[slot] = 1;
 }
 
 char* FastRows::Begin(RowWriter& out, bool json, std::size_t echoRoom, std::size_t tailSize) {
@@ -254,10 +252,12 @@ bool FastRows::Append(RowWriter& out, std::string_view row, bool overlong, bool 
             const std::size_t slot = index_.SlotOf(abbreviation, static_cast<char16_t>(row[3]));
             const Shape shape = slot == std::string::npos ? Shapes : ShapeOf(row.substr(4));
             if (shape != Shapes) {
-                if (made_[slot] == 0) {
+                // Each row touches the one tail it needs: a tail not yet made is empty.
+                const std::vector<std::array<Tail, Shapes>>& tails = json ? jsonTails_ : plainTails_;
+                if (tails[slot][shape].size == 0) {
                     Make(slot);
                 }
-                Write(out, json, row, TextOf(json ? jsonTails_[slot][shape] : plainTails_[slot][shape], json));
+                Write(out, json, row, TextOf(tails[slot][shape], json));
                 status = status_[slot];
                 return true;
             }

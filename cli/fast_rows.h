@@ -75,9 +75,8 @@ private:
     bool Invalid(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error, Fault fault);
 
     // Kept small and apart so that a row touches few cache lines: by slot,
-    // whether its tails are made and the status they answer; by slot and
-    // shape, where each tail is.
-    std::vector<std::uint8_t> made_;
+    // the status its tails answer; by slot and shape, where each tail is
+    // (none is empty once made).
     std::vector<Status> status_;
     std::vector<std::array<Tail, Shapes>> plainTails_;
     std::vector<std::array<Tail, Shapes>> jsonTails_;
