@@ -2,9 +2,9 @@
 # The batch mode of varnolix-lookup, plain and --json, on a million generated
 # plate numbers of two kinds (the project's mix, and regular plates with
 # random serials), beside `cat` of the same file and the same lookups in plain
-# Python, in one hyperfine run; then peak memory for one million and ten
-# million rows (/usr/bin/time -v).
-# Usage: bench/batch.sh [BUILD_DIR]
+# Python, timed with hyperfine in interleaved rounds; then peak memory for one
+# million and ten million rows (/usr/bin/time -v).
+# Usage: ROUNDS=5 bench/batch.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -15,21 +15,35 @@ trap 'rm -rf "$work"' EXIT
 python3 bench/make_plates.py 1000000 "$work/table.txt" >"$work/mix.txt"
 python3 bench/make_plates.py 1000000 "$work/table.txt" regular >"$work/regular.txt"
 sync  # no write-back of the inputs during the timings
-commands=()
-for input in mix regular; do
-    # Exit status 2 is expected: the mix holds invalid rows on purpose.
-    commands+=(-n "varnolix-lookup - ($input)" "$tool - <$work/$input.txt >/dev/null"
-        -n "varnolix-lookup --json - ($input)" "$tool --json - <$work/$input.txt >/dev/null"
-        -n "cat ($input)" "cat $work/$input.txt >/dev/null"
-        -n "python ($input)" "python3 bench/plate_lookup.py $work/table.txt <$work/$input.txt >/dev/null")
+# This machine's speed drifts over seconds, so the commands take turns: five
+# rounds, each timing every command (Python once, the rest three times), and
+# each command's median is taken over all its runs.
+rounds=${ROUNDS:-5}
+for round in $(seq "$rounds"); do
+    for input in mix regular; do
+        # Exit status 2 is expected: the mix holds invalid rows on purpose.
+        hyperfine --warmup 1 --runs 3 -i --export-json "$work/fast-$round-$input.json" \
+            -n "varnolix-lookup - ($input)" "$tool - <$work/$input.txt >/dev/null" \
+            -n "varnolix-lookup --json - ($input)" "$tool --json - <$work/$input.txt >/dev/null" \
+            -n "cat ($input)" "cat $work/$input.txt >/dev/null" >/dev/null 2>&1
+        hyperfine --runs 1 --export-json "$work/python-$round-$input.json" \
+            -n "python ($input)" "python3 bench/plate_lookup.py $work/table.txt <$work/$input.txt >/dev/null" \
+            >/dev/null 2>&1
+    done
 done
-hyperfine --warmup 2 --runs 10 -i --export-json "$work/times.json" "${commands[@]}" >/dev/null
-python3 - "$work/times.json" <<'REPORT'
-import json, sys
-print(f"{'command':40} {'median':>10} {'rows/s':>14}")
-for result in json.load(open(sys.argv[1]))["results"]:
-    median = result["median"]
-    print(f"{result['command']:40} {median * 1000:8.1f} ms {1 / median:10.1f} M/s")
+python3 - "$work" <<'REPORT'
+import glob, json, statistics, sys
+times = {}
+for path in sorted(glob.glob(sys.argv[1] + "/*-*-*.json")):
+    for result in json.load(open(path))["results"]:
+        times.setdefault(result["command"], []).extend(result["times"])
+order = [f"{tool} ({input})" for input in ("mix", "regular")
+         for tool in ("varnolix-lookup -", "varnolix-lookup --json -", "cat", "python")]
+print(f"{'command':36} {'runs':>4} {'median':>10} {'rows/s':>12} {'fastest':>10}")
+for command in order:
+    runs = times[command]
+    median = statistics.median(runs)
+    print(f"{command:36} {len(runs):4} {median * 1000:7.1f} ms {1 / median:8.1f} M/s {min(runs) * 1000:7.1f} ms")
 REPORT
 for i in $(seq 10); do cat "$work/mix.txt"; done >"$work/mix10.txt"
 for rows in mix mix10; do
