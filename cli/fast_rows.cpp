@@ -41,25 +41,27 @@ constexpr std::array<std::uint8_t, 256> Classes = [] {
     return classes;
 }();
 
+// Copies `size` bytes, from one to two Words' worth, as two Words that
+// overlap in the middle.
+template <typename Word>
+void CopyEnds(char* to, const char* from, std::size_t size) noexcept {
+    Word first{};
+    Word last{};
+    std::memcpy(&first, from, sizeof(Word));
+    std::memcpy(&last, from + size - sizeof(Word), sizeof(Word));
+    std::memcpy(to, &first, sizeof(Word));
+    std::memcpy(to + size - sizeof(Word), &last, sizeof(Word));
+}
+
 // Copies `size` bytes, reading and writing no byte outside them, without a
 // call for the short sizes rows have.
 void CopyShort(char* to, const char* from, std::size_t size) noexcept {
     if (size >= 16) {
         std::memcpy(to, from, size);
     } else if (size >= 8) {
-        std::uint64_t first = 0;
-        std::uint64_t last = 0;
-        std::memcpy(&first, from, 8);
-        std::memcpy(&last, from + size - 8, 8);
-        std::memcpy(to, &first, 8);
-        std::memcpy(to + size - 8, &last, 8);
+        CopyEnds<std::uint64_t>(to, from, size);
     } else if (size >= 4) {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        std::memcpy(&first, from, 4);
-        std::memcpy(&last, from + size - 4, 4);
-        std::memcpy(to, &first, 4);
-        std::memcpy(to + size - 4, &last, 4);
+        CopyEnds<std::uint32_t>(to, from, size);
     } else {
         for (std::size_t i = 0; i < size; ++i) {
             to[i] = from[i];
