@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             varnolix::cli::AppendPlainRow(out, row, answer);
         }
-        // One line of valid UTF-8, and for plain rows at least four columns.
+        // One line of valid UTF-8; a plain row has its seven columns, and a
+        // JSON row no raw tab.
         std::u16string decoded;
         if (out.empty() || out.find('\n') != out.size() - 1 || !varnolix::cli::DecodeUtf8(out, decoded)) {
             std::abort();
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char byte : out) {
             tabs += byte == '\t' ? 1 : 0;
         }
-        if (!json && (tabs < 3 || tabs > 4)) {
+        if (tabs != (json ? 0 : 6)) {
             std::abort();
         }
     }

@@ -16,8 +16,11 @@ trap 'rm -rf "$work"' EXIT
 for target in queries plate_row batch fast_rows; do
     mkdir -p "$work/$target"
     echo "fuzz_$target: ${seconds}s"
+    set +e  # the fuzzer's own status decides, not the filter's
     build-fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 "$@" \
         -max_len="$(case $target in batch) echo 4096 ;; fast_rows) echo 300 ;; *) echo 128 ;; esac)" \
-        "$work/$target" "fuzz/corpus/$target" 2>&1 | grep -E '^(stat::number_of_executed_units|==|SUMMARY|INFO: Running)|ERROR|Done' || true
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz_$target failed"; exit 1; }
+        "$work/$target" "fuzz/corpus/$target" 2>&1 | grep -E '^(stat::number_of_executed_units|==|SUMMARY|INFO: Running)|ERROR|Done'
+    status=${PIPESTATUS[0]}
+    set -e
+    [ "$status" -eq 0 ] || { echo "fuzz_$target failed"; exit 1; }
 done
