@@ -238,9 +238,8 @@ FastRows::Shape FastRows::ShapeOf(std::string_view rest) noexcept {
     return count == 6 && IsNewEnergy(serial, classes) ? NewEnergy : NoShape;
 }
 
-bool FastRows::Append(RowWriter& out, std::string_view row, bool overlong, bool json, Status& status,
-                      std::string_view& error) {
-    if (overlong || row.size() > MaxRowBytes) {
+bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error) {
+    if (row.size() > MaxRowBytes) {
         return Invalid(out, row, json, status, error, Overlong);
     }
     // The common shape first: a three-byte abbreviation and an ASCII letter.

@@ -25,8 +25,8 @@ public:
     explicit FastRows(const AnswerBook& book);
 
     // Writes the answer row for `row` to `out`, as AppendPlainRow (or, with
-    // `json`, AppendJsonRow) would for AnswerRow's answer (OverlongRow's when
-    // `overlong`, for the kept start of a row longer than MaxRowBytes), sets
+    // `json`, AppendJsonRow) would for AnswerRow's answer (too long for a row
+    // of more than MaxRowBytes, as the reader keeps of a longer one), sets
     // `status` and returns true when `row` is of the common shape: a
     // province abbreviation and an ASCII letter, then nothing but serial
     // letters and digits (either case; a regular or new-energy plate, or a
@@ -37,8 +37,7 @@ public:
     // shown of them holds a control character, quote or backslash. Returns
     // false and writes nothing for every other row, which the general path
     // answers.
-    bool Append(RowWriter& out, std::string_view row, bool overlong, bool json, Status& status,
-                std::string_view& error);
+    bool Append(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error);
 
 private:
     enum Shape { Regular, NewEnergy, NoShape, Bare, Shapes };

@@ -307,8 +307,10 @@ int Tool::Batch(int status) {
         // Most rows are common plate numbers, answered without decoding.
         Status rowStatus = Status::Invalid;
         std::string_view error;
-        if (!fast_->Append(out_, row, overlong, json_, rowStatus, error)) {
-            const RowAnswer answer = overlong ? OverlongRow() : AnswerRow(row, *book_, scratch_);
+        // The reader keeps MaxRowBytes + 1 bytes of a longer row, which
+        // both paths answer as too long.
+        if (!fast_->Append(out_, row, json_, rowStatus, error)) {
+            const RowAnswer answer = AnswerRow(row, *book_, scratch_);
             Answer(row, answer);
             rowStatus = answer.status;
             error = answer.error;

@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (row.find('\n') != std::string_view::npos || row.size() > varnolix::cli::MaxRowBytes + 1) {
         return 0;  // the reader never hands over such a row: it keeps MaxRowBytes + 1 of a longer one
     }
-    const bool overlong = row.size() > varnolix::cli::MaxRowBytes;
     std::u16string scratch;
     const varnolix::cli::RowAnswer answer = varnolix::cli::AnswerRow(row, book, scratch);
     for (const bool json : {false, true}) {
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sink.text.clear();
         varnolix::cli::Status status = varnolix::cli::Status::Invalid;
         std::string_view error;
-        const bool taken = fast.Append(writer, row, overlong, json, status, error);
+        const bool taken = fast.Append(writer, row, json, status, error);
         writer.Flush();
         if (taken && status == varnolix::cli::Status::Invalid && error != answer.error) {
             std::abort();

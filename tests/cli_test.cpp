@@ -121,7 +121,7 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
             {
                 RowWriter writer(quick, false);
                 std::string_view error;
-                taken = fast.Append(writer, c.row, c.row.size() > MaxRowBytes, json, status, error);
+                taken = fast.Append(writer, c.row, json, status, error);
                 if (taken && status == Status::Invalid) {
                     EXPECT_EQ(error, answer.error);
                 }
@@ -139,7 +139,7 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
     Status status = Status::Invalid;
     for (const auto& c : cases) {
         std::string_view error;
-        EXPECT_EQ(fast.Append(writer, c.row, c.row.size() > MaxRowBytes, false, status, error), c.fast) << c.row;
+        EXPECT_EQ(fast.Append(writer, c.row, false, status, error), c.fast) << c.row;
     }
 }
 
