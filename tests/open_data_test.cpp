@@ -7,27 +7,11 @@
 #include <sstream>
 #include <string>
 
+#include "cli/utf8.h"
 #include "lookup/current_areas.h"
 
 namespace varnolix {
 namespace {
-
-std::string Utf8(std::u16string_view text) {
-    std::string out;
-    for (const char16_t unit : text) {  // the names are all in the Basic Multilingual Plane
-        if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            out += static_cast<char>(0xC0 | (unit >> 6));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (unit >> 12));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-    }
-    return out;
-}
 
 TEST(OpenData, EveryCodeIsInTheDivisionListUnderItsName) {
     std::ifstream file(VARNOLIX_DIVISIONS);
@@ -51,7 +35,7 @@ TEST(OpenData, EveryCodeIsInTheDivisionListUnderItsName) {
         ++coded;
         const auto found = divisions.find(row.code);
         ASSERT_NE(found, divisions.end()) << row.code;
-        EXPECT_EQ(found->second, Utf8(row.area)) << row.code;
+        EXPECT_EQ(found->second, cli::ToUtf8(row.area)) << row.code;
     }
     EXPECT_GT(coded, 300u);
 }
