@@ -9,7 +9,8 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 desktop-file-validate data/example.varnolix.Varnolix.desktop
-appstreamcli validate --no-net data/example.varnolix.Varnolix.metainfo.xml
+# The metadata as the build configured it, with the version.
+appstreamcli validate --no-net "$build/data/example.varnolix.Varnolix.metainfo.xml"
 
 rm -f "$build"/varnolix_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

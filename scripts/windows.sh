@@ -78,6 +78,32 @@ check "varnolix.exe at most 400 KB" test "$size" -le 409600
 gui_subsystem() { [[ "$(x86_64-w64-mingw32-objdump -p "$1")" =~ Subsystem[^$'\n']*'(Windows GUI)' ]]; }
 check "varnolix.exe is a GUI program" gui_subsystem build-windows/app/varnolix.exe
 
+# The version the window's and the installer's version resources, and the
+# window's manifest, show is the one project() names: as text, and as
+# Windows' four numbers MAJOR.MINOR.YYYY.MMDD.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+[[ $version =~ ^([0-9]+)\.([0-9]+)\.([0-9]{4})([0-9]{4})$ ]]
+numbers=("$((10#${BASH_REMATCH[1]}))" "$((10#${BASH_REMATCH[2]}))" "${BASH_REMATCH[3]}" "$((10#${BASH_REMATCH[4]}))")
+version_resource() {
+    local resources
+    resources=$(x86_64-w64-mingw32-windres -i "$1" -O rc) || return 1
+    local wanted=(
+        "FILEVERSION ${numbers[0]}, ${numbers[1]}, ${numbers[2]}, ${numbers[3]}"
+        "PRODUCTVERSION ${numbers[0]}, ${numbers[1]}, ${numbers[2]}, ${numbers[3]}"
+        "VALUE \"FileVersion\", \"$version\""
+        "VALUE \"ProductVersion\", \"$version\"")
+    local line
+    for line in "${wanted[@]}"; do
+        grep -q -F -x -e "$line" <(sed 's/^ *//' <<<"$resources") || { echo "$1: no '$line'"; return 1; }
+    done
+}
+check "varnolix.exe version resource" version_resource build-windows/app/varnolix.exe
+check "installer version resource" version_resource "build-windows/varnolix-$version-windows-x64-setup.exe"
+manifest_version() {
+    grep -a -q -F "name=\"Varnolix.Varnolix\" version=\"${numbers[0]}.${numbers[1]}.${numbers[2]}.${numbers[3]}\"" "$1"
+}
+check "varnolix.exe manifest version" manifest_version build-windows/app/varnolix.exe
+
 # The installer, silently, as an administrator's script would run it.
 installed="$WINEPREFIX/drive_c/Program Files/Varnolix"
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Varnolix 车牌归属地查询.lnk"
@@ -94,7 +120,8 @@ check "installed varnolix-lookup answers" installed_lookup
 installed_window() {
     "$wine" "$installed/varnolix.exe" &
     local pid=$! window
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Varnolix1' | head -n1) || { kill $pid; return 1; }
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Varnolix${version//./\\.}\$" | head -n1) ||
+        { kill $pid; return 1; }
     xdotool key --window "$window" Return
     for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
     ! kill -0 $pid 2>/dev/null

@@ -1,6 +1,8 @@
 // Drives the real Win32 window in this process: a fresh window for every
 // test, controls found by their ids, keys and mouse clicks sent as input
 // through the system (SendInput) and read by the window's own message loop.
+// The version expected, VARNOLIX_EXPECTED_VERSION, comes from project()
+// through the build, not from the code under test.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -256,7 +258,7 @@ TEST_F(Win32Window, FontsAreSongAtTheirSizes) {
 }
 
 TEST_F(Win32Window, TextsAfterCreation) {
-    EXPECT_EQ(TextOf(form->Handle()), u"Varnolix1.01.20180115");
+    EXPECT_EQ(TextOf(form->Handle()), u"Varnolix" VARNOLIX_EXPECTED_VERSION);
     EXPECT_EQ(SoftId, u"Varnolix");
     EXPECT_EQ(SoftTitle, u"Varnolix");
     const struct {
@@ -267,7 +269,7 @@ TEST_F(Win32Window, TextsAfterCreation) {
         {IDC_BUTTON2, u"软件更新"},
         {IDC_BUTTON3, u"查询"},
         {IDC_BUTTON4, u"查询"},
-        {IDC_EDIT_SOFTVER, u"1.01.20180115"},
+        {IDC_EDIT_SOFTVER, u"" VARNOLIX_EXPECTED_VERSION},
         {IDC_COMBOBOX1, u"京"},
         {IDC_EDIT1, u"A"},
         {IDC_EDIT2, u"北京"},
@@ -284,7 +286,8 @@ TEST_F(Win32Window, TextsAfterCreation) {
 
     wchar_t status[128] = {};
     SendMessageW(Item(IDC_STATUSBAR1), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(status));
-    EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(status)), u"当前数据库版本:395 1.01.20180115");
+    EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(status)),
+              u"当前数据库版本:395 " VARNOLIX_EXPECTED_VERSION);
     EXPECT_EQ(SendMessageW(Item(IDC_STATUSBAR1), SB_GETPARTS, 0, 0), 1);
 
     HWND pages = Item(IDC_PAGECONTROL1);
@@ -332,7 +335,7 @@ TEST_F(Win32Window, ScreenReadersNameEveryInputAndReadEveryText) {
     for (const int id : {IDC_LABEL2, IDC_LABEL3, IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3, IDC_GROUPBOX1}) {
         EXPECT_FALSE(Text(id).empty()) << id;
     }
-    EXPECT_EQ(TextOf(Item(IDC_STATUSBAR1)), u"当前数据库版本:395 1.01.20180115");
+    EXPECT_EQ(TextOf(Item(IDC_STATUSBAR1)), u"当前数据库版本:395 " VARNOLIX_EXPECTED_VERSION);
 }
 
 TEST_F(Win32Window, HiddenHoldersKeepTheTableAndVersionAndNeverShow) {

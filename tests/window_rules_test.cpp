@@ -1,4 +1,6 @@
 // The window's rules without a window: what both toolkits' windows do.
+// The version expected, VARNOLIX_EXPECTED_VERSION, comes from project()
+// through the build, not from the code under test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,12 +18,12 @@ namespace varnolix::window {
 namespace {
 
 TEST(WindowTexts, CaptionStatusAndUpdateAddress) {
-    EXPECT_EQ(WindowCaption(SoftTitleValue, SoftVersion), u"Varnolix1.01.20180115");
-    EXPECT_EQ(StatusText(PlateTableSize, SoftVersion), u"当前数据库版本:395 1.01.20180115");
+    EXPECT_EQ(WindowCaption(SoftTitleValue, SoftVersion), u"Varnolix" VARNOLIX_EXPECTED_VERSION);
+    EXPECT_EQ(StatusText(PlateTableSize, SoftVersion), u"当前数据库版本:395 " VARNOLIX_EXPECTED_VERSION);
     EXPECT_EQ(StatusText(0, u"v"), u"当前数据库版本:0 v");
     EXPECT_EQ(StatusText(1000, u""), u"当前数据库版本:1000 ");
     EXPECT_EQ(UpdatePageAddress(SoftIdValue, SoftVersion),
-              std::u16string(settings::UpdateAddress) + u"Varnolix1.01.20180115");
+              std::u16string(settings::UpdateAddress) + u"Varnolix" VARNOLIX_EXPECTED_VERSION);
     // Appended as they are, without percent-encoding.
     EXPECT_EQ(UpdatePageAddress(u"https://example.org/?v=", u"A B", u"&"), u"https://example.org/?v=A B&");
 }

@@ -1,5 +1,7 @@
 // Drives the real window: controls found by object name, real key and mouse
 // events, a fresh window for every test.
+// The version expected, VARNOLIX_EXPECTED_VERSION, comes from project()
+// through the build, not from the code under test.
 #include <QAccessible>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -137,13 +139,12 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("caption") << "Form1"
                                  << "windowTitle"
-                                 << "Varnolix1.01.20180115";
+                                 << "Varnolix" VARNOLIX_EXPECTED_VERSION;
         QTest::newRow("status") << "StatusBar1Panel"
                                 << "text"
-                                << "当前数据库版本:395 1.01.20180115";
+                                << "当前数据库版本:395 " VARNOLIX_EXPECTED_VERSION;
         QTest::newRow("version") << "Edit_SoftVer"
-                                 << "text"
-                                 << "1.01.20180115";
+                                 << "text" << VARNOLIX_EXPECTED_VERSION;
         QTest::newRow("exit") << "Button1"
                               << "text"
                               << "退出";
@@ -271,7 +272,7 @@ private slots:
                                  << "查询结果" << true;
         // Labels a sighted user reads are announced by their text.
         QTest::newRow("status") << "StatusBar1Panel"
-                                << "当前数据库版本:395 1.01.20180115" << true;
+                                << "当前数据库版本:395 " VARNOLIX_EXPECTED_VERSION << true;
         QTest::newRow("maker") << "Label1" << ToQString(varnolix::settings::MakerAddress) << true;
     }
     void accessibleNames() {
@@ -631,10 +632,11 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QCOMPARE(catcher.urls.size(), 1);
         const QString address = catcher.urls.front().toString(QUrl::FullyEncoded);
-        QCOMPARE(address, ToQString(varnolix::settings::UpdateAddress) + QStringLiteral("Varnolix1.01.20180115"));
+        QCOMPARE(address,
+                 ToQString(varnolix::settings::UpdateAddress) + QStringLiteral("Varnolix" VARNOLIX_EXPECTED_VERSION));
         QVERIFY(address.startsWith(QStringLiteral("https://")));
-        QVERIFY(address.endsWith(QStringLiteral("/?v=Varnolix1.01.20180115")));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Varnolix1.01.20180115"));
+        QVERIFY(address.endsWith(QStringLiteral("/?v=Varnolix" VARNOLIX_EXPECTED_VERSION)));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Varnolix" VARNOLIX_EXPECTED_VERSION));
         QCOMPARE(LinesOf(memoShow()), QStringList{});
         QVERIFY(form->isVisible());
     }

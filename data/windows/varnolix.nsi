@@ -15,7 +15,8 @@ Icon "${ICON}"
 UninstallIcon "${ICON}"
 InstallDir "$PROGRAMFILES64\Varnolix"
 RequestExecutionLevel admin
-VIProductVersion "1.1.2018.115"
+; Windows' four-number form of the version, MAJOR.MINOR.YYYY.MMDD.
+VIProductVersion "${VERSION_NUMBERS}"
 VIAddVersionKey "ProductName" "Varnolix"
 VIAddVersionKey "FileDescription" "Varnolix 车牌归属地查询 installer"
 VIAddVersionKey "FileVersion" "${VERSION}"

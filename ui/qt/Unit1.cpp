@@ -128,6 +128,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     panel->setObjectName(QStringLiteral("StatusBar1Panel"));
     ui->StatusBar1->addWidget(panel, 1);
 
+    // The form file holds neither the province list nor the version: both
+    // come from the rules, the version from the build.
+    for (const std::u16string_view item : varnolix::window::ProvinceItems) {
+        ui->ComboBox1->addItem(ToQString(item));
+    }
+    ui->ComboBox1->setCurrentIndex(0);
+    ui->Edit_SoftVer->setText(ToQString(varnolix::window::SoftVersion));
     ui->Memo_Data->setPlainText(ToQString(varnolix::window::TableText(u"\n")));
     ui->Label1->setText(ToQString(varnolix::settings::MakerAddress));
     // The address may be longer than the label's box, and has no spaces to

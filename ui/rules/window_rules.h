@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lookup/plate_table.h"
+#include "lookup/version.h"
 
 namespace varnolix::window {
 
@@ -18,8 +19,8 @@ namespace varnolix::window {
 inline constexpr std::u16string_view SoftIdValue = u"Varnolix";
 inline constexpr std::u16string_view SoftTitleValue = u"Varnolix";
 
-// The text of the hidden version holder Edit_SoftVer.
-inline constexpr std::u16string_view SoftVersion = u"1.01.20180115";
+// The text of the hidden version holder Edit_SoftVer: the program's version.
+inline constexpr std::u16string_view SoftVersion = ProgramVersionU16;
 
 // The province field's list, in list order; item 0 is selected at start.
 inline constexpr std::array<std::u16string_view, 31> ProvinceItems = {
@@ -27,11 +28,11 @@ inline constexpr std::array<std::u16string_view, 31> ProvinceItems = {
     u"鄂", u"湘", u"粤", u"桂", u"琼", u"渝", u"川", u"贵", u"云", u"藏", u"陕", u"甘", u"青", u"宁", u"新"};
 
 // Returns the window caption: the title followed directly by the version,
-// Varnolix1.01.20180115.
+// nothing between them.
 std::u16string WindowCaption(std::u16string_view softTitle, std::u16string_view version);
 
 // Returns the status line: "当前数据库版本:", the number of table lines in
-// decimal, one space and the version (当前数据库版本:395 1.01.20180115).
+// decimal, one space and the version.
 std::u16string StatusText(std::size_t tableLineCount, std::u16string_view version);
 
 // Returns the update page address: `base` (the build setting by default),
