@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The generator of today's areas refuses broken open data with the file and
-# line at fault, and succeeds on the data as shipped.
-# Usage: open_data_test.sh SOURCE_DIR
+# The generators of the 2018 table and of today's areas refuse broken data
+# with the file and line at fault, and succeed on the data as shipped; the
+# table they compile is the one the build compiled.
+# Usage: open_data_test.sh SOURCE_DIR BUILT_PLATE_TABLE_CPP
 set -u
 source_dir=$1
+built_table=$2
 generator=$source_dir/data/open/current_areas.py
-table=$source_dir/lookup/plate_table.cpp
+table_generator=$source_dir/data/plate_table.py
+table=$source_dir/data/plate-table.txt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0
@@ -45,6 +48,62 @@ refuses bad-successor division-history.csv '3654s/420602\[1984\]/42060x/' "divis
 refuses unknown-status corrections.csv '$a粤B,,moved,no reason' "corrections.csv:26: status 'moved' is none of"
 refuses no-reason corrections.csv '$a粤B,深圳市,,' 'corrections.csv:26: no reason given'
 refuses not-in-table corrections.csv '$a琼F,,current,in use' "corrections.csv:26: '琼F' is no prefix of the 2018 table"
+
+# compiles NAME SED_SCRIPT: the table edited by SED_SCRIPT must compile to
+# the C++ table the build compiled.
+compiles() {
+    local name=$1 script=$2
+    rm -rf "$work/table" && mkdir "$work/table" && sed "$script" "$table" >"$work/table/plate-table.txt"
+    if python3 "$table_generator" "$work/table/plate-table.txt" "$work/table/plate_table.cpp" \
+        "$work/table/abbreviations.inc" "$work/table/size.cpp" 2>"$work/err" \
+        && cmp "$work/table/plate_table.cpp" "$built_table"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1)); echo "FAIL: $name"; cat "$work/err"
+    fi
+}
+
+compiles as-shipped ''
+compiles crlf-line-ends 's/$/\r/'
+compiles byte-order-mark '1s/^/\xef\xbb\xbf/'
+
+# table_refuses NAME SED_SCRIPT MESSAGE: the table edited by SED_SCRIPT must
+# stop the table's generator with MESSAGE (a fixed string), writing nothing.
+table_refuses() {
+    local name=$1 script=$2 message=$3
+    rm -rf "$work/table" && mkdir "$work/table" && sed "$script" "$table" >"$work/table/plate-table.txt"
+    python3 "$table_generator" "$work/table/plate-table.txt" "$work/table/plate_table.cpp" \
+        "$work/table/abbreviations.inc" "$work/table/size.cpp" >"$work/out" 2>"$work/err"
+    local got=$?
+    if [ "$got" -eq 1 ] && grep -qF "plate_table: error: $work/table/plate-table.txt:$message" "$work/err" \
+        && [ "$(ls "$work/table")" = plate-table.txt ]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1)); echo "FAIL: $name (status $got)"; cat "$work/err"
+    fi
+}
+
+table_refuses lower-case-letter 's/^京A/京a/' "191: not an abbreviation, a letter A-Z and a text: '京a"
+table_refuses no-text 's/^京A.*/京A/' "191: not an abbreviation, a letter A-Z and a text: '京A'"
+table_refuses spaces-only-line 's/^京A/ \n京A/' "191: not an abbreviation, a letter A-Z and a text: ' '"
+table_refuses quote '18s/拉萨市/拉萨"市/' "18: \" cannot stand in the program's string"
+table_refuses backslash '18s/拉萨市/拉萨\\市/' "18: \\ cannot stand in the program's string"
+table_refuses tab '18s/拉萨市/拉萨\t市/' '18: control character U+0009'
+table_refuses not-utf-8 '18s/拉萨市/\xff/' '18: not UTF-8'
+table_refuses no-group-break '/^藏J/{n;d}' '27: 川 in the group of 藏'
+table_refuses second-group '$s/$/\n\n藏Z西藏（藏）拉萨市/' '444: a second group of 藏 (the first begins on line 18)'
+table_refuses no-lines '/^[^#]/d' '0: no table lines'
+
+# Today's areas read the table as its generator does.
+sed 's/^京A/京a/' "$table" >"$work/broken-table.txt"
+python3 "$generator" "$source_dir/data/open" "$work/broken-table.txt" "$work/broken-rows.inc" >"$work/out" 2>"$work/err"
+got=$?
+if [ "$got" -eq 1 ] && grep -qF "current_areas: error: $work/broken-table.txt:191: not an abbreviation" "$work/err" \
+    && [ ! -e "$work/broken-rows.inc" ]; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1)); echo "FAIL: current areas of a broken table (status $got)"; cat "$work/err"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Derives where each plate prefix issues plates today from the open data.
 
-Usage: current_areas.py DATA_DIR PLATE_TABLE_CPP OUTPUT
+Usage: current_areas.py DATA_DIR PLATE_TABLE OUTPUT
 
 DATA_DIR holds plate-codes.csv, the current division list divisions-YEAR.txt
-(one such file), division-history.csv and corrections.csv; PLATE_TABLE_CPP is the built-in 2018 table's source, whose
-lines the statuses are measured against. OUTPUT is written as C++ rows for
-lookup/current_areas.cpp.
+(one such file), division-history.csv and corrections.csv; PLATE_TABLE is the
+built-in 2018 table, data/plate-table.txt, whose lines the statuses are
+measured against. OUTPUT is written as C++ rows for lookup/current_areas.cpp.
 
 Every prefix gets a status against the 2018 table's text:
   current    the table's area is today's issuing area
@@ -23,6 +23,12 @@ import csv
 import re
 import sys
 from pathlib import Path
+
+# The 2018 table is read by the code that compiles it into the program
+# (data/plate_table.py); importing it leaves no bytecode in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+import plate_table  # noqa: E402
 
 STATUSES = ("current", "renamed", "merged", "dissolved", "corrected", "unknown")
 LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -123,23 +129,17 @@ def prefecture_of(code):
 
 def parse_table(path):
     """prefix -> the region text of its first line, in table order."""
-    literal = re.compile(r'^\s*u"((?:[^"\\]|\\u[0-9A-Fa-f]{4})*)",\s*$')
+    try:
+        groups = plate_table.read(path)
+    except plate_table.TableError as error:
+        raise DataError(str(error)) from None
     table = {}
-    count = 0
-    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
-        match = literal.match(line)
-        if not match:
-            continue
-        text = re.sub(r"\\u([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), match.group(1))
-        count += 1
-        if len(text) < 3 or not ("A" <= text[1] <= "Z"):
-            fail(path, number, f"not a table line: {text!r}")
-        # The province label ends at the first closing parenthesis.
-        close = min((i for i in (text.find("）"), text.find(")")) if i > 0), default=-1)
-        region = (text[close + 1:] if close > 0 else text[2:]).strip(" \u3000")
-        table.setdefault(text[:2], region)
-    if count != 395:
-        fail(path, 0, f"{count} table lines where 395 belong")
+    for group in groups:
+        for _, text in group:
+            # The province label ends at the first closing parenthesis.
+            close = min((i for i in (text.find("）"), text.find(")")) if i > 0), default=-1)
+            region = (text[close + 1:] if close > 0 else text[2:]).strip(" \u3000")
+            table.setdefault(text[:2], region)
     return table
 
 
