@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 
+#include "lookup/ascii.h"
+#include "lookup/plate_table.h"
+
 namespace varnolix {
 namespace {
 
@@ -13,35 +16,18 @@ constexpr CurrentArea Rows[] = {
 constexpr std::size_t Letters = 26;
 constexpr std::uint16_t None = 0xFFFF;
 
-// For every code unit: 0, or 1 + its position among the abbreviations.
-constexpr std::array<std::uint8_t, 0x10000> AbbreviationSlots = [] {
-    std::array<std::uint8_t, 0x10000> slots{};
-    std::uint8_t count = 0;
-    for (const CurrentArea& row : Rows) {
-        if (slots[row.abbreviation] == 0) {
-            slots[row.abbreviation] = ++count;
-        }
-    }
-    return slots;
-}();
-
-constexpr std::size_t AbbreviationCount = [] {
-    std::size_t count = 0;
-    for (const std::uint8_t slot : AbbreviationSlots) {
-        count = slot > count ? slot : count;
-    }
-    return count;
-}();
-
-constexpr std::size_t Prefixes = AbbreviationCount * Letters;
-
-// Row index by [abbreviation slot][letter], or None.
-constexpr std::array<std::uint16_t, Prefixes> RowOf = [] {
-    std::array<std::uint16_t, Prefixes> rows{};
+// Row index by [position in Abbreviations][letter], or None. Every row's
+// abbreviation begins some table line: a build with one that does not stops
+// here.
+constexpr std::array<std::uint16_t, Abbreviations.size()* Letters> RowOf = [] {
+    std::array<std::uint16_t, Abbreviations.size() * Letters> rows{};
     rows.fill(None);
     for (std::size_t i = 0; i < std::size(Rows); ++i) {
-        const std::size_t slot = AbbreviationSlots[Rows[i].abbreviation] - 1U;
-        rows[slot * Letters + static_cast<std::size_t>(Rows[i].letter - u'A')] = static_cast<std::uint16_t>(i);
+        const std::size_t a = AbbreviationIndex(Rows[i].abbreviation);
+        if (a == NoAbbreviation) {
+            throw "a prefix of today's areas whose abbreviation begins no table line";
+        }
+        rows[a * Letters + static_cast<std::size_t>(Rows[i].letter - u'A')] = static_cast<std::uint16_t>(i);
     }
     return rows;
 }();
@@ -69,14 +55,12 @@ std::string_view AreaStatusName(AreaStatus status) noexcept {
 }
 
 const CurrentArea* FindCurrentArea(char16_t abbreviation, char16_t letter) noexcept {
-    if (letter >= u'a' && letter <= u'z') {
-        letter = static_cast<char16_t>(letter - (u'a' - u'A'));
-    }
-    const std::uint8_t slot = AbbreviationSlots[abbreviation];
-    if (slot == 0 || letter < u'A' || letter > u'Z') {
+    letter = AsciiUpper(letter);
+    const std::size_t a = AbbreviationIndex(abbreviation);
+    if (a == NoAbbreviation || letter < u'A' || letter > u'Z') {
         return nullptr;
     }
-    const std::uint16_t row = RowOf[(slot - 1U) * Letters + static_cast<std::size_t>(letter - u'A')];
+    const std::uint16_t row = RowOf[a * Letters + static_cast<std::size_t>(letter - u'A')];
     return row == None ? nullptr : &Rows[row];
 }
 

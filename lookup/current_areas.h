@@ -1,7 +1,9 @@
 // Where each plate prefix issues plates today, derived at build time from
 // open data (data/open/): today's issuing area, its six-digit administrative
 // division code, and how it stands to the 2018 table's text. The 2018 table
-// itself is untouched; this answers "where is 鄂F from today?".
+// itself is untouched; this answers "where is 鄂F from today?". The rows and
+// their index are made at compile time and never change: safe from any
+// thread.
 #pragma once
 
 #include <cstdint>

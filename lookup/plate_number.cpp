@@ -1,24 +1,31 @@
 #include "lookup/plate_number.h"
 
 #include <array>
+#include <cstdint>
+
+#include "lookup/ascii.h"
 
 namespace varnolix {
 namespace {
 
-bool IsSeparator(char16_t unit) noexcept {
+constexpr bool IsSeparator(char16_t unit) noexcept {
     switch (unit) {
         // spaces
         case u' ':
         case u'\t':
         case u'\u3000':
         case u'\u00A0':
-        // dots and bullets
+        // dots and bullets; U+22C5 is how typeset pages show a middle dot
         case u'\u00B7':
         case u'\u2022':
         case u'\u30FB':
         case u'\u2027':
         case u'\uFF65':
         case u'\u2219':
+        case u'\u22C5':
+        case u'\u2024':
+        case u'\uFE52':
+        case u'\u2E31':
         case u'.':
         case u'\u3002':
         case u'\uFF0E':
@@ -37,18 +44,76 @@ bool IsSeparator(char16_t unit) noexcept {
     }
 }
 
-constexpr char16_t Fold(char16_t unit) noexcept {
-    return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
+// A unit as the grammar reads it: full-width Latin letters and digits, as
+// Chinese input methods type them, as their ASCII forms, and letters folded
+// to capitals.
+constexpr char16_t Read(char16_t unit) noexcept {
+    const bool fullWidth =
+        (unit >= u'０' && unit <= u'９') || (unit >= u'Ａ' && unit <= u'Ｚ') || (unit >= u'ａ' && unit <= u'ｚ');
+    return AsciiUpper(fullWidth ? static_cast<char16_t>(unit - (u'Ａ' - u'A')) : unit);
 }
 
-bool IsDigit(char16_t unit) noexcept {
+using detail::AsciiUnits;
+using detail::Kept;
+using detail::SeparatorMark;
+
+// What the two rules above make of each ASCII unit, looked up as numbers
+// are read.
+constexpr std::array<char16_t, AsciiUnits> AsciiReadRule = [] {
+    std::array<char16_t, AsciiUnits> read{};
+    for (char16_t unit = 0; unit < AsciiUnits; ++unit) {
+        read[unit] = IsSeparator(unit) ? SeparatorMark : Read(unit);
+        if (read[unit] == SeparatorMark && !IsSeparator(unit)) {
+            throw "an ASCII unit read as the separators' mark";
+        }
+    }
+    return read;
+}();
+
+static_assert(
+    [] {
+        for (char16_t unit = detail::FirstIdeograph; unit <= detail::LastIdeograph; ++unit) {
+            if (IsSeparator(unit) || Read(unit) != unit) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "a CJK ideograph the rules read as another unit, or skip, must not be read as it is");
+
+constexpr bool IsDigit(char16_t unit) noexcept {
     return unit >= u'0' && unit <= u'9';
 }
 
 // Letters and digits of a plate's serial: I and O are never issued.
-bool IsSerialUnit(char16_t unit) noexcept {
+constexpr bool IsSerialRule(char16_t unit) noexcept {
     return IsDigit(unit) || (unit >= u'A' && unit <= u'Z' && unit != u'I' && unit != u'O');
 }
+
+// The rule above as one bit per unit from 0 to Z, as serials are read often.
+constexpr std::uint64_t SerialBits = [] {
+    std::uint64_t bits = 0;
+    for (char16_t unit = u'0'; unit <= u'Z'; ++unit) {
+        bits |= IsSerialRule(unit) ? std::uint64_t{1} << (unit - u'0') : 0;
+    }
+    return bits;
+}();
+
+constexpr bool IsSerialUnit(char16_t unit) noexcept {
+    const auto bit = static_cast<unsigned>(unit - u'0');
+    return bit < 64 && ((SerialBits >> bit) & 1U) != 0;
+}
+
+static_assert(
+    [] {
+        for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+            if (IsSerialUnit(static_cast<char16_t>(unit)) != IsSerialRule(static_cast<char16_t>(unit))) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "the serial bits say what the serial rule says");
 
 bool AllSerial(std::u16string_view units) noexcept {
     for (const char16_t unit : units) {
@@ -89,8 +154,34 @@ PlateKind SuffixKind(char16_t unit, std::u16string_view prefix) noexcept {
     }
 }
 
-// The kind that a serial of this shape shows; None when it is no plate's.
-PlateKind KindOf(std::u16string_view serial, std::u16string_view prefix) noexcept {
+// The power group a small new-energy plate's first serial letter shows.
+constexpr PowerGroup SmallPlatePower(char16_t unit) noexcept {
+    switch (unit) {
+        case u'D':
+        case u'A':
+        case u'B':
+        case u'C':
+        case u'E':
+            return PowerGroup::BatteryElectric;
+        case u'F':
+        case u'G':
+        case u'H':
+        case u'J':
+        case u'K':
+            return PowerGroup::Other;
+        default:
+            return PowerGroup::None;
+    }
+}
+
+// The power group a large new-energy plate's last serial letter shows.
+constexpr PowerGroup LargePlatePower(char16_t unit) noexcept {
+    return unit == u'D' ? PowerGroup::BatteryElectric : unit == u'F' ? PowerGroup::Other : PowerGroup::None;
+}
+
+// The kind that a serial of this shape shows, None when it is no plate's;
+// sets `power` for a new-energy plate.
+PlateKind KindOf(std::u16string_view serial, std::u16string_view prefix, PowerGroup& power) noexcept {
     if (serial.size() == 6 && serial.substr(4) == u"应急") {
         return AllSerial(serial.substr(0, 4)) ? PlateKind::Emergency : PlateKind::None;
     }
@@ -101,10 +192,13 @@ PlateKind KindOf(std::u16string_view serial, std::u16string_view prefix) noexcep
         return AllSerial(serial.substr(0, 4)) ? SuffixKind(serial[4], prefix) : PlateKind::None;
     }
     if (serial.size() == 6) {
-        const bool small =
-            (serial[0] == u'D' || serial[0] == u'F') && IsSerialUnit(serial[1]) && AllDigits(serial.substr(2));
-        const bool large = AllDigits(serial.substr(0, 5)) && (serial[5] == u'D' || serial[5] == u'F');
-        return (small || large) ? PlateKind::NewEnergy : PlateKind::None;
+        power = PowerGroup::None;
+        if (IsSerialUnit(serial[1]) && AllDigits(serial.substr(2))) {
+            power = SmallPlatePower(serial[0]);
+        } else if (AllDigits(serial.substr(0, 5))) {
+            power = LargePlatePower(serial[5]);
+        }
+        return power != PowerGroup::None ? PlateKind::NewEnergy : PlateKind::None;
     }
     return PlateKind::None;
 }
@@ -116,14 +210,14 @@ bool IsLetter(char16_t unit) noexcept {
 // The kind of a number that does not begin with a province's prefix: the
 // plates of the embassies, the armed police, civil aviation and the army.
 // Sets `province` to the abbreviation an armed-police number names.
-PlateKind OtherIssuerKind(std::u16string_view units, const PrefixIndex& index, char16_t& province) noexcept {
+PlateKind OtherIssuerKind(std::u16string_view units, char16_t& province) noexcept {
     if (units.size() == 7 && ((units.front() == u'使' && AllDigits(units.substr(1))) ||
                               (units.back() == u'使' && AllDigits(units.substr(0, 6))))) {
         return PlateKind::Embassy;
     }
     if (units.starts_with(u"WJ")) {
         std::u16string_view rest = units.substr(2);
-        if (!rest.empty() && index.IsAbbreviation(rest.front())) {
+        if (!rest.empty() && AbbreviationIndex(rest.front()) != NoAbbreviation) {
             province = rest.front();
             rest.remove_prefix(1);
         }
@@ -180,6 +274,18 @@ std::string_view KindName(PlateKind kind) noexcept {
     return {};
 }
 
+std::string_view PowerGroupName(PowerGroup power) noexcept {
+    switch (power) {
+        case PowerGroup::BatteryElectric:
+            return "battery-electric";
+        case PowerGroup::Other:
+            return "other";
+        case PowerGroup::None:
+            break;
+    }
+    return {};
+}
+
 std::string_view ErrorText(PlateError error) noexcept {
     switch (error) {
         case PlateError::Empty:
@@ -194,29 +300,23 @@ std::string_view ErrorText(PlateError error) noexcept {
     return {};
 }
 
-ParsedPlate ParsePlateNumber(std::u16string_view text, const PrefixIndex& index) noexcept {
-    // The significant units, folded; a number longer than any plate's only
-    // needs to be known as too long.
-    constexpr std::size_t Kept = 10;
-    std::array<char16_t, Kept> units{};
-    std::size_t count = 0;
-    for (const char16_t unit : text) {
-        if (IsSeparator(unit)) {
-            continue;
-        }
-        if (count < Kept) {
-            units[count] = Fold(unit);
-        }
-        ++count;
-    }
+namespace detail {
+
+const std::array<char16_t, AsciiUnits> AsciiRead = AsciiReadRule;
+
+char16_t ReadOther(char16_t unit) noexcept {
+    return IsSeparator(unit) ? SeparatorMark : Read(unit);
+}
+
+ParsedPlate ParseRead(const std::array<char16_t, Kept>& units, std::size_t count, const PrefixIndex& index) noexcept {
     ParsedPlate parsed;
     if (count == 0) {
         parsed.error = PlateError::Empty;
         return parsed;
     }
-    if (!index.IsAbbreviation(units[0])) {
+    if (AbbreviationIndex(units[0]) == NoAbbreviation) {
         if (count <= Kept) {
-            parsed.kind = OtherIssuerKind(std::u16string_view(units.data(), count), index, parsed.province);
+            parsed.kind = OtherIssuerKind(std::u16string_view(units.data(), count), parsed.province);
         }
         parsed.validShape = parsed.kind != PlateKind::None;
         if (!parsed.validShape) {
@@ -233,10 +333,27 @@ ParsedPlate ParsePlateNumber(std::u16string_view text, const PrefixIndex& index)
     if (count == 2) {
         parsed.validShape = true;
     } else if (count <= Kept) {
-        parsed.kind = KindOf(std::u16string_view(units.data() + 2, count - 2), parsed.prefix->prefix);
+        parsed.kind = KindOf(std::u16string_view(units.data() + 2, count - 2), parsed.prefix->prefix, parsed.power);
         parsed.validShape = parsed.kind != PlateKind::None;
     }
     return parsed;
+}
+
+}  // namespace detail
+
+ParsedPlate ParsePlateNumber(std::u16string_view text, const PrefixIndex& index) noexcept {
+    struct Units {
+        std::u16string_view text;
+        std::size_t pos = 0;
+        bool Next(char16_t& unit) noexcept {
+            if (pos == text.size()) {
+                return false;
+            }
+            unit = text[pos++];
+            return true;
+        }
+    } units{text};
+    return ParsePlateUnits(units, index);
 }
 
 }  // namespace varnolix

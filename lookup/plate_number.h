@@ -1,8 +1,12 @@
 // Plate numbers as people write them: 粤B12345, 粤b, 粤B·12345, 粤BD12345,
-// and the plates of issuers outside the provincial table: 使189001,
-// WJ粤1006X, 民航B9016, ZB00221.
+// 粤Ｂ１２３４５, and the plates of issuers outside the provincial table:
+// 使189001, WJ粤1006X, 民航B9016, ZB00221. Pure functions: safe from any
+// number of threads.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "lookup/prefix_index.h"
@@ -14,7 +18,7 @@ namespace varnolix {
 enum class PlateKind {
     None,       // a bare prefix, or a number whose shape is not a plate's
     Regular,    // five letters or digits: 粤B12345
-    NewEnergy,  // six, with D or F first or last: 粤BD12345, 粤B12345D
+    NewEnergy,  // six: 粤BD12345, 粤BA12345, 粤BK12345, 粤B12345D (see PowerGroup)
     Trailer,    // 挂
     Coach,      // 学
     Police,     // 警
@@ -30,9 +34,28 @@ enum class PlateKind {
     Military,     // a unit's two capital letters and five digits: ZB00221
 };
 
+// One more than the last PlateKind.
+inline constexpr std::size_t PlateKindCount = static_cast<std::size_t>(PlateKind::Military) + 1;
+
 // The kind's name as the tool prints it ("regular", "new-energy", …); empty
 // for None.
 std::string_view KindName(PlateKind kind) noexcept;
+
+// What drives a new-energy vehicle, as its plate shows it: a small plate by
+// its serial's first letter (D, A, B, C or E: battery electric; F, G, H, J or
+// K: other), a large one by its last (D or F). D and F are the first series
+// of each; the other letters are issued where a city's D or F series ran out.
+enum class PowerGroup : std::uint8_t {
+    None,             // not a new-energy plate
+    BatteryElectric,  // 粤BD12345, 粤BA12345, 粤B12345D
+    Other,            // plug-in hybrid, range-extended, fuel cell: 粤BF12345, 粤BK12345, 粤B12345F
+};
+
+inline constexpr std::size_t PowerGroupCount = 3;
+
+// The group's name as the tool prints it: "battery-electric" or "other";
+// empty for None.
+std::string_view PowerGroupName(PowerGroup power) noexcept;
 
 enum class PlateError {
     None,
@@ -40,6 +63,9 @@ enum class PlateError {
     NoProvince,  // no province abbreviation first, nor the shape of another issuer's plate
     NoLetter,    // no ASCII letter after the abbreviation
 };
+
+// One more than the last PlateError.
+inline constexpr std::size_t PlateErrorCount = static_cast<std::size_t>(PlateError::NoLetter) + 1;
 
 // The message for a PlateError; empty for None.
 std::string_view ErrorText(PlateError error) noexcept;
@@ -49,13 +75,16 @@ struct ParsedPlate {
     // The table's prefix; nullptr for an error and for another issuer's plate.
     const PrefixEntry* prefix = nullptr;
     PlateKind kind = PlateKind::None;
-    bool validShape = false;  // a bare prefix counts as valid
-    char16_t province = 0;    // the abbreviation the number names, or 0
+    PowerGroup power = PowerGroup::None;  // of a new-energy plate
+    bool validShape = false;              // a bare prefix counts as valid
+    char16_t province = 0;                // the abbreviation the number names, or 0
 };
 
-// Reads a plate number or prefix, ignoring the separators people put in one
-// (spaces, ideographic spaces, tabs, middle dots, bullets, full stops,
-// hyphens); ASCII letters may be of either case. A number that begins with a
+// Reads a plate number or prefix as people type it: separators are ignored
+// (spaces, ideographic spaces, tabs, middle dots, bullets, dot operators,
+// full stops, hyphens and dashes, and their full-width forms), full-width
+// Latin letters and digits are read as their ASCII forms, and letters may be
+// of either case. A number that begins with a
 // province abbreviation of `index` and an ASCII letter gets that prefix's
 // entry, and what follows decides the kind (PlateKind::None with validShape
 // false when it is no plate's shape). A number of another issuer (embassy,
@@ -63,5 +92,51 @@ struct ParsedPlate {
 // Returns an error for anything else: an empty text, no abbreviation first,
 // or an abbreviation without a letter.
 ParsedPlate ParsePlateNumber(std::u16string_view text, const PrefixIndex& index) noexcept;
+
+namespace detail {
+// How the reading of a number goes, for ParsePlateUnits: the rules
+// themselves are in plate_number.cpp.
+inline constexpr std::size_t Kept = 10;  // units kept: more than any plate's
+inline constexpr char16_t AsciiUnits = 0x80;
+inline constexpr char16_t SeparatorMark = 0xFFFF;  // a separator, where a unit as read is expected
+// The CJK unified ideographs, which no rule reads as another unit or skips.
+inline constexpr char16_t FirstIdeograph = u'\u4E00';
+inline constexpr char16_t LastIdeograph = u'\u9FFF';
+// By ASCII unit: SeparatorMark, or the unit as read.
+extern const std::array<char16_t, AsciiUnits> AsciiRead;
+// Any other unit: SeparatorMark, or the unit as read.
+char16_t ReadOther(char16_t unit) noexcept;
+// The answer for the first Kept significant units as read, of `count`.
+ParsedPlate ParseRead(const std::array<char16_t, Kept>& units, std::size_t count, const PrefixIndex& index) noexcept;
+}  // namespace detail
+
+// ParsePlateNumber for units read one by one from `units`, whose
+// `bool Next(char16_t& unit)` gives the next unit, or returns false at the
+// end: for a caller whose text is not UTF-16 yet, which then decodes it as
+// it is read.
+template <typename Units>
+ParsedPlate ParsePlateUnits(Units& units, const PrefixIndex& index) noexcept {
+    // The significant units, as read; a number longer than any plate's only
+    // needs to be known as too long.
+    std::array<char16_t, detail::Kept> kept;  // NOLINT(cppcoreguidelines-pro-type-member-init): only `count` are read
+    std::size_t count = 0;
+    char16_t unit = 0;
+    while (units.Next(unit)) {
+        char16_t read = unit;
+        if (unit < detail::AsciiUnits) {
+            read = detail::AsciiRead[unit];
+        } else if (unit < detail::FirstIdeograph || unit > detail::LastIdeograph) {
+            read = detail::ReadOther(unit);
+        }
+        if (read == detail::SeparatorMark) {
+            continue;
+        }
+        if (count < detail::Kept) {
+            kept[count] = read;
+        }
+        ++count;
+    }
+    return detail::ParseRead(kept, count, index);
+}
 
 }  // namespace varnolix

@@ -3,16 +3,14 @@
 #include <array>
 #include <bit>
 
+#include "lookup/ascii.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
 namespace varnolix {
 namespace {
-
-constexpr char16_t FoldUnit(char16_t unit) noexcept {
-    return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
-}
 
 // A folded search key together with the unit the scan looks for first: the
 // first unit that is not a letter when there is one (a CJK unit is rare in the
@@ -33,7 +31,7 @@ struct SearchKey {
 
 bool MatchesAt(std::u16string_view line, std::u16string_view key, std::size_t start) noexcept {
     for (std::size_t i = 0; i < key.size(); ++i) {
-        if (FoldUnit(line[start + i]) != key[i]) {
+        if (AsciiUpper(line[start + i]) != key[i]) {
             return false;
         }
     }
@@ -82,7 +80,7 @@ bool ContainsFolded(std::u16string_view line, const SearchKey& key) noexcept {
     }
 #endif
     for (std::size_t pos = key.anchor; pos + key.text.size() - key.anchor <= line.size(); ++pos) {
-        if (FoldUnit(line[pos]) == anchor && MatchesAround(line, key, pos)) {
+        if (AsciiUpper(line[pos]) == anchor && MatchesAround(line, key, pos)) {
             return true;
         }
     }
@@ -111,7 +109,7 @@ std::u16string DeleteAll(std::u16string_view text, std::u16string_view part) {
 std::u16string AsciiUpper(std::u16string_view text) {
     std::u16string out(text);
     for (char16_t& unit : out) {
-        unit = FoldUnit(unit);
+        unit = AsciiUpper(unit);
     }
     return out;
 }

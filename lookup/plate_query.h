@@ -1,11 +1,13 @@
 // The two lookups over the plate table: by plate prefix and by place name.
 // Text is UTF-16 code units throughout; the only case folding is AsciiUpper.
+// Pure functions over immutable data: safe from any number of threads.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lookup/ascii.h"
 #include "lookup/plate_table.h"
 
 namespace varnolix {
@@ -14,8 +16,7 @@ namespace varnolix {
 // is the ASCII one.
 inline constexpr std::u16string_view NotFoundMessage = u"对不起,没有查到您要的信息";
 
-// Returns `text` with a–z (U+0061–U+007A) replaced by A–Z. Every other code
-// unit, full-width letters included, is returned unchanged.
+// Returns `text` with each unit passed through AsciiUpper(char16_t).
 std::u16string AsciiUpper(std::u16string_view text);
 
 // Returns `text` with the generic place-name parts 省, 地区, 市, （ and ）

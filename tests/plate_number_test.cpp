@@ -1,6 +1,7 @@
 // The plate-number grammar and the prefix index over the real table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,15 +18,25 @@ const PrefixIndex& Index() {
     return index;
 }
 
-TEST(PrefixIndex, AnswersEveryPrefixExactlyAsThePlateQuery) {
-    std::vector<char16_t> abbreviations;
+TEST(Abbreviations, AreTheTablesFirstUnitsInOrder) {
+    std::vector<char16_t> firsts;
     for (const std::u16string_view line : PlateTable) {
-        if (abbreviations.empty() || abbreviations.back() != line.front()) {
-            abbreviations.push_back(line.front());
+        if (std::find(firsts.begin(), firsts.end(), line.front()) == firsts.end()) {
+            firsts.push_back(line.front());
         }
     }
-    ASSERT_EQ(abbreviations.size(), 31u);
-    for (const char16_t abbreviation : abbreviations) {
+    EXPECT_EQ(std::vector<char16_t>(Abbreviations.begin(), Abbreviations.end()), firsts);
+    for (std::size_t i = 0; i < Abbreviations.size(); ++i) {
+        EXPECT_EQ(AbbreviationIndex(Abbreviations[i]), i);
+    }
+    for (const char16_t unit : {u'A', u'北', u'\0', u'\xFFFF', u'Ａ'}) {
+        EXPECT_EQ(AbbreviationIndex(unit), NoAbbreviation);
+    }
+}
+
+TEST(PrefixIndex, AnswersEveryPrefixExactlyAsThePlateQuery) {
+    ASSERT_EQ(Abbreviations.size(), 31u);
+    for (const char16_t abbreviation : Abbreviations) {
         for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
             for (const char16_t typed : {letter, static_cast<char16_t>(letter + 32)}) {
                 const PrefixEntry* answer = Index().Find(abbreviation, typed);
@@ -42,19 +53,20 @@ TEST(PrefixIndex, AnswersEveryPrefixExactlyAsThePlateQuery) {
 TEST(PrefixIndex, RefusesWhatIsNoPrefix) {
     EXPECT_EQ(Index().Find(u'北', u'A'), nullptr);
     EXPECT_EQ(Index().Find(u'京', u'1'), nullptr);
-    EXPECT_EQ(Index().Find(u'京', u'Ａ'), nullptr);
-    EXPECT_FALSE(Index().IsAbbreviation(u'A'));
+    EXPECT_EQ(Index().Find(u'京', u'Ａ'), nullptr);  // the grammar reads full-width letters, the index does not
 }
 
-TEST(PrefixIndex, WorksOnAnyTable) {
-    // A line that holds a second prefix is found under both, as the plate
-    // query finds it.
-    const std::u16string_view fixture[] = {u"甲A一（一）乙b", u"乙B二（二）二"};
-    const PrefixIndex index(fixture);
-    const PrefixEntry* answer = index.Find(u'乙', u'B');
-    ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(answer->lines, QueryByPlate(u"乙", u"B", fixture));
-    EXPECT_EQ(answer->lines.size(), 2u);
+TEST(PrefixIndex, NamesEachProvinceByItsFirstLinesLabel) {
+    const struct {
+        char16_t abbreviation;
+        std::u16string_view province;
+    } cases[] = {
+        {u'粤', u"广东省"}, {u'蒙', u"内蒙古"}, {u'黑', u"黑龙江省"},
+        {u'津', u"天津市"}, {u'藏', u"西藏"},   {u'北', u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Index().ProvinceOf(c.abbreviation), c.province);
+    }
 }
 
 TEST(ParsePlateNumber, RealWorldSpellings) {
@@ -76,10 +88,20 @@ TEST(ParsePlateNumber, RealWorldSpellings) {
         {u"粤B 12345", PlateError::None, u"粤B", "regular", true},
         {u"粤B\u300012345", PlateError::None, u"粤B", "regular", true},
         {u" 粤 B 1 2 3 4 5 ", PlateError::None, u"粤B", "regular", true},
-        {u"粤BD12345", PlateError::None, u"粤B", "new-energy", true},
-        {u"粤BFA1234", PlateError::None, u"粤B", "new-energy", true},
+        {u"粤B⋅12345", PlateError::None, u"粤B", "regular", true},
+        {u"粤B\u202412345", PlateError::None, u"粤B", "regular", true},
+        {u"粤B\uFE5212345", PlateError::None, u"粤B", "regular", true},
+        {u"粤B\u2E3112345", PlateError::None, u"粤B", "regular", true},
+        {u"粤Ｂ１２３４５", PlateError::None, u"粤B", "regular", true},
+        {u"粤ｂ１２ａ４５", PlateError::None, u"粤B", "regular", true},
+        {u"粤Ｂ－１２３４５", PlateError::None, u"粤B", "regular", true},
         {u"粤BF1A345", PlateError::None, u"粤B", "", false},  // the last four are digits
-        {u"粤B12345D", PlateError::None, u"粤B", "new-energy", true},
+        {u"粤B12O45", PlateError::None, u"粤B", "", false},   // O is never issued
+        {u"粤BI12345", PlateError::None, u"粤B", "", false},  // nor I
+        {u"粤BL12345", PlateError::None, u"粤B", "", false},  // L is no power group's
+        {u"粤B1234A5", PlateError::None, u"粤B", "", false},
+        {u"粤B12345A", PlateError::None, u"粤B", "", false},  // a large plate's letter is D or F
+        {u"粤BZ12345", PlateError::None, u"粤B", "", false},
         {u"粤B1234学", PlateError::None, u"粤B", "coach", true},
         {u"粤B1234挂", PlateError::None, u"粤B", "trailer", true},
         {u"京A1234警", PlateError::None, u"京A", "police", true},
@@ -89,8 +111,6 @@ TEST(ParsePlateNumber, RealWorldSpellings) {
         {u"粤B1234港", PlateError::None, u"粤B", "", false},  // 港 plates are 粤Z
         {u"粤B1234", PlateError::None, u"粤B", "", false},
         {u"粤B123456", PlateError::None, u"粤B", "", false},
-        {u"粤B12O45", PlateError::None, u"粤B", "", false},   // O is never issued
-        {u"粤BA12345", PlateError::None, u"粤B", "", false},  // six, but not new-energy
         {u"粤B123456789012", PlateError::None, u"粤B", "", false},
         {u"京Z12345", PlateError::None, u"京Z", "regular", true},  // a shape, but no such prefix
         {u"", PlateError::Empty, u"", "", false},
@@ -98,9 +118,12 @@ TEST(ParsePlateNumber, RealWorldSpellings) {
         {u"B12345", PlateError::NoProvince, u"", "", false},
         {u"北B12345", PlateError::NoProvince, u"", "", false},
         {u"Ａ粤B12345", PlateError::NoProvince, u"", "", false},
+        {u"粤\uFF3B12345", PlateError::NoLetter, u"", "",
+         false},  // ［ lies between the full-width capitals and small letters
         {u"粤", PlateError::NoLetter, u"", "", false},
         {u"粤12345", PlateError::NoLetter, u"", "", false},
-        {u"粤Ｂ12345", PlateError::NoLetter, u"", "", false},
+        {u"粤１2345", PlateError::NoLetter, u"", "", false},
+        {u"粤Ｚ", PlateError::None, u"粤Z", "", true},
         {u"粤\xD83D\xDE97", PlateError::NoLetter, u"", "", false},
         {u"粤B1234应急", PlateError::None, u"粤B", "emergency", true},
         {u"粤B123应急", PlateError::None, u"粤B", "", false},
@@ -125,6 +148,50 @@ TEST(ParsePlateNumber, RealWorldSpellings) {
 
 // Plates of the issuers outside the provincial table: real spellings, each
 // with the province it names, if any.
+// Every first letter of a small new-energy plate and every last one of a
+// large one, each with the power group it shows.
+TEST(ParsePlateNumber, NewEnergyPlatesAndTheirPowerGroups) {
+    const struct {
+        std::u16string_view text;
+        PowerGroup power;  // None: not a new-energy plate
+    } cases[] = {
+        {u"粤BD12345", PowerGroup::BatteryElectric},
+        {u"粤BA12345", PowerGroup::BatteryElectric},
+        {u"粤BB12345", PowerGroup::BatteryElectric},
+        {u"粤BC12345", PowerGroup::BatteryElectric},
+        {u"粤BE12345", PowerGroup::BatteryElectric},
+        {u"粤BF12345", PowerGroup::Other},
+        {u"粤BG12345", PowerGroup::Other},
+        {u"粤BH12345", PowerGroup::Other},
+        {u"粤BJ12345", PowerGroup::Other},
+        {u"粤BK12345", PowerGroup::Other},
+        {u"沪AG12345", PowerGroup::Other},
+        {u"粤BAB1234", PowerGroup::BatteryElectric},
+        {u"粤bk1234", PowerGroup::None},
+        {u"粤BFA1234", PowerGroup::Other},
+        {u"粤BDI1234", PowerGroup::None},
+        {u"粤Bａ１２３４５", PowerGroup::BatteryElectric},
+        {u"粤B12345D", PowerGroup::BatteryElectric},
+        {u"粤B12345F", PowerGroup::Other},
+        {u"粤B12345K", PowerGroup::None},
+        {u"粤B12345a", PowerGroup::None},
+        {u"粤B1234D5", PowerGroup::None},
+        {u"粤B12345", PowerGroup::None},
+        {u"粤BD1234", PowerGroup::None},
+        {u"粤BD123456", PowerGroup::None},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        const ParsedPlate parsed = ParsePlateNumber(c.text, Index());
+        EXPECT_EQ(parsed.power, c.power);
+        EXPECT_EQ(parsed.kind == PlateKind::NewEnergy, c.power != PowerGroup::None);
+    }
+    EXPECT_EQ(PowerGroupName(PowerGroup::BatteryElectric), "battery-electric");
+    EXPECT_EQ(PowerGroupName(PowerGroup::Other), "other");
+    EXPECT_EQ(PowerGroupName(PowerGroup::None), "");
+}
+
 TEST(ParsePlateNumber, OtherIssuersPlates) {
     const struct {
         std::u16string_view text;
@@ -141,6 +208,8 @@ TEST(ParsePlateNumber, OtherIssuersPlates) {
         {u"民航B9016", "aviation", 0},
         {u"民航b9016", "aviation", 0},
         {u"ZB00221", "military", 0},
+        {u"ＺＢ００２２１", "military", 0},
+        {u"ＷＪ粤1006Ｘ", "armed-police", u'粤'},
         {u"VA-12345", "military", 0},
         {u"使18900", "", 0},
         {u"使1890012", "", 0},
