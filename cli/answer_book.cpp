@@ -43,23 +43,11 @@ void AppendCurrentPlain(std::string& out, const CurrentArea* current) {
     }
 }
 
-AnswerBook::AnswerBook(Lines lines) : index_(lines) {
-    texts_.resize(index_.Entries().size());
-    made_.resize(index_.Entries().size());
-    notFoundJson_.push_back('[');
-    AppendJsonString(notFoundJson_, NotFoundMessage);
-    notFoundJson_.push_back(']');
-    AppendUtf8(notFoundPlain_, NotFoundMessage);
-}
+namespace {
 
-const PrefixTexts& AnswerBook::Of(const PrefixEntry& entry) const {
-    PrefixTexts& texts = texts_[entry.slot];
-    if (made_[entry.slot]) {
-        return texts;
-    }
-    made_[entry.slot] = true;
+PrefixTexts MakeTexts(const PrefixEntry& entry) {
+    PrefixTexts texts;
     texts.prefix = ToUtf8(entry.prefix);
-    texts.province = ToUtf8(entry.province);
     texts.linesJson.push_back('[');
     for (std::size_t i = 0; i < entry.lines.size(); ++i) {
         const std::u16string_view line = entry.lines[i];
@@ -83,10 +71,20 @@ const PrefixTexts& AnswerBook::Of(const PrefixEntry& entry) const {
     return texts;
 }
 
-std::string_view AnswerBook::ProvinceOf(char16_t abbreviation) const {
-    // Every prefix of an abbreviation has its province; the A one stands for all.
-    const std::size_t slot = index_.SlotOf(abbreviation, u'A');
-    return slot == std::string::npos ? std::string_view() : std::string_view(Of(index_.Entries()[slot]).province);
+}  // namespace
+
+AnswerBook::AnswerBook() {
+    texts_.reserve(index_.Entries().size());
+    for (const PrefixEntry& entry : index_.Entries()) {
+        texts_.push_back(MakeTexts(entry));
+    }
+    for (std::size_t a = 0; a < Abbreviations.size(); ++a) {
+        provinces_[a] = ToUtf8(index_.ProvinceOf(Abbreviations[a]));
+    }
+    notFoundJson_.push_back('[');
+    AppendJsonString(notFoundJson_, NotFoundMessage);
+    notFoundJson_.push_back(']');
+    AppendUtf8(notFoundPlain_, NotFoundMessage);
 }
 
 }  // namespace varnolix::cli

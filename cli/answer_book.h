@@ -1,7 +1,10 @@
 // The tool's printed texts for every plate prefix, made once from the
 // lookup's prefix index: UTF-8 and JSON, ready to copy into answer rows.
+// A book is made whole and then only read: one book may be shared by any
+// number of threads.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +17,6 @@ namespace varnolix::cli {
 
 struct PrefixTexts {
     std::string prefix;        // 粤B
-    std::string province;      // 广东省; without the label's parentheses
     std::string regions;       // region texts, " / " between, no padding; empty when not found
     std::string linesJson;     // the lines as a JSON array
     std::string linesPlain;    // the lines, " | " between (never in a line)
@@ -33,19 +35,19 @@ void AppendCurrentPlain(std::string& out, const CurrentArea* current);
 
 class AnswerBook {
 public:
-    // Indexes `lines` (see PrefixIndex); each prefix's texts are made the
-    // first time they are asked for. The book refers to `lines`: keep it
-    // alive. Not for use from several threads at once.
-    explicit AnswerBook(Lines lines = PlateTable);
+    // Indexes the table (see PrefixIndex) and makes every prefix's texts.
+    AnswerBook();
 
     [[nodiscard]] const PrefixIndex& Index() const noexcept { return index_; }
 
     // Returns the texts of `entry`, which must be one of Index()'s entries.
-    [[nodiscard]] const PrefixTexts& Of(const PrefixEntry& entry) const;
+    [[nodiscard]] const PrefixTexts& Of(const PrefixEntry& entry) const noexcept { return texts_[entry.slot]; }
 
-    // Returns the province name for `abbreviation` in UTF-8; empty when it
-    // begins no line.
-    [[nodiscard]] std::string_view ProvinceOf(char16_t abbreviation) const;
+    // Returns PrefixIndex::ProvinceOf(abbreviation) in UTF-8.
+    [[nodiscard]] std::string_view ProvinceOf(char16_t abbreviation) const noexcept {
+        const std::size_t a = AbbreviationIndex(abbreviation);
+        return a == NoAbbreviation ? std::string_view() : std::string_view(provinces_[a]);
+    }
 
     // Returns the lines of a number that no table line answers, as JSON and
     // plain text.
@@ -54,10 +56,8 @@ public:
 
 private:
     PrefixIndex index_;
-    // By entry slot, made on first use: a run answers few of the prefixes,
-    // or answers them many times.
-    mutable std::vector<PrefixTexts> texts_;
-    mutable std::vector<bool> made_;
+    std::vector<PrefixTexts> texts_;                             // by entry slot
+    std::array<std::string, Abbreviations.size()> provinces_{};  // by position in Abbreviations
     std::string notFoundJson_;
     std::string notFoundPlain_;
 };

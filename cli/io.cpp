@@ -95,6 +95,17 @@ bool RowReader::Fill() {
 
 bool RowReader::Next(std::string_view& row, bool& overlong) {
     overlong = false;
+    if (std::exchange(first_, false)) {
+        // A byte-order mark is no part of the first row: it is dropped
+        // before the row is measured, and never shown.
+        constexpr std::string_view Bom = "\xEF\xBB\xBF";
+        while (end_ - begin_ < Bom.size() && !eof_) {
+            Fill();
+        }
+        if (std::string_view(buffer_.get() + begin_, end_ - begin_).starts_with(Bom)) {
+            begin_ += Bom.size();
+        }
+    }
     const std::size_t keep = limit_ + 1;  // room for a \r after a row of exactly `limit` bytes
     for (;;) {
         const char* start = buffer_.get() + begin_;
@@ -103,7 +114,6 @@ bool RowReader::Next(std::string_view& row, bool& overlong) {
         if (newline != nullptr || (eof_ && available > 0)) {
             const std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
             begin_ += length + (newline != nullptr ? 1 : 0);
-            const bool first = std::exchange(first_, false);
             if (overlong) {  // the end of a row whose start was kept
                 row = head_;
                 return true;
@@ -117,9 +127,6 @@ bool RowReader::Next(std::string_view& row, bool& overlong) {
             row = std::string_view(start, length);
             if (row.ends_with('\r')) {
                 row.remove_suffix(1);
-            }
-            if (first && row.starts_with("\xEF\xBB\xBF")) {
-                row.remove_prefix(3);
             }
             overlong = row.size() > limit_;
             return true;

@@ -26,10 +26,10 @@ std::u16string ShownInput(std::string_view input) {
     return shown;
 }
 
-void AppendPlainInput(std::string& out, std::string_view input, bool decoded) {
+void AppendPlainInput(std::string& out, std::string_view input, const RowAnswer& answer) {
     // The common case: read, and printable; copied as it is.
-    bool plain = decoded;
-    for (const char byte : input) {
+    bool plain = answer.decoded;
+    for (const char byte : answer.shownAsIs ? std::string_view() : input) {
         if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) {
             plain = false;
             break;
@@ -48,12 +48,10 @@ void AppendPlainInput(std::string& out, std::string_view input, bool decoded) {
     AppendUtf8(out, shown);
 }
 
-// Whether valid UTF-8 `text` is its own JSON string body: no quote,
-// backslash or control character to escape.
-bool NeedsNoEscape(std::string_view text) noexcept {
+// Whether valid UTF-8 `text` is its own JSON string body.
+bool IsShownAsIs(std::string_view text) noexcept {
     for (const char byte : text) {
-        const auto unit = static_cast<unsigned char>(byte);
-        if (unit < 0x20 || unit == 0x7F || byte == '"' || byte == '\\') {
+        if (IsEscaped(static_cast<unsigned char>(byte))) {
             return false;
         }
     }
@@ -62,7 +60,7 @@ bool NeedsNoEscape(std::string_view text) noexcept {
 
 // Appends valid UTF-8 `text` as a JSON string.
 void AppendJsonUtf8(std::string& out, std::string_view text) {
-    if (NeedsNoEscape(text)) {
+    if (IsShownAsIs(text)) {
         out += '"';
         out += text;
         out += '"';
@@ -94,17 +92,21 @@ std::string_view StatusName(Status status) noexcept {
     return "invalid";
 }
 
-RowAnswer AnswerRow(std::string_view row, const AnswerBook& book, std::u16string& scratch) {
+RowAnswer AnswerRow(std::string_view row, const AnswerBook& book) {
     RowAnswer answer;
     if (row.size() > MaxRowBytes) {
         return OverlongRow();
     }
-    if (!DecodeUtf8(row, scratch)) {
+    // Decoded as the grammar reads it.
+    Utf8Units units(row);
+    answer.plate = ParsePlateUnits(units, book.Index());
+    if (!units.Valid()) {
+        answer.plate = {};
         answer.error = "invalid UTF-8";
         return answer;
     }
     answer.decoded = true;
-    answer.plate = ParsePlateNumber(scratch, book.Index());
+    answer.shownAsIs = !units.Escapes();
     if (answer.plate.error != PlateError::None) {
         answer.error = ErrorText(answer.plate.error);
         return answer;
@@ -130,7 +132,7 @@ RowAnswer OverlongRow() noexcept {
 }
 
 void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& answer) {
-    AppendPlainInput(out, input, answer.decoded);
+    AppendPlainInput(out, input, answer);
     out += '\t';
     out += StatusName(answer.status);
     out += '\t';
@@ -156,7 +158,11 @@ void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& a
 
 void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& answer) {
     out += R"({"input":)";
-    if (answer.decoded) {
+    if (answer.shownAsIs) {
+        out += '"';
+        out += input;
+        out += '"';
+    } else if (answer.decoded) {
         AppendJsonUtf8(out, input);
     } else {
         AppendJsonString(out, ShownInput(input));
@@ -174,6 +180,9 @@ void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& an
     }
     if (answer.plate.kind != PlateKind::None) {
         AppendJsonField(out, "kind", KindName(answer.plate.kind));
+    }
+    if (answer.plate.power != PowerGroup::None) {
+        AppendJsonField(out, "energy", PowerGroupName(answer.plate.power));
     }
     if (!answer.province.empty()) {
         AppendJsonField(out, "province", answer.province);

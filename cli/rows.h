@@ -1,4 +1,5 @@
-// One answer per plate number: what it is, and how it is printed.
+// One answer per plate number: what it is, and how it is printed. Pure
+// functions of their arguments: safe from any number of threads.
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ struct RowAnswer {
     std::string_view notFoundPlain;
     std::string_view error;  // why an invalid row is invalid
     bool decoded = false;    // the row was read: short enough and UTF-8
+    bool shownAsIs = false;  // read, and echoed as it is in both forms: no control character, quote or backslash
 };
 
 // Longest row read, in bytes; no plate number comes near it.
@@ -32,12 +34,11 @@ inline constexpr std::size_t MaxRowBytes = 256;
 // followed by an ellipsis.
 inline constexpr std::size_t EchoLimit = 64;
 
-// Answers one row of UTF-8 text (no line break) from `book`. `scratch` is
-// reused between calls to spare allocations. Returns an invalid answer, with
+// Answers one row of UTF-8 text (no line break) from `book`. Returns an invalid answer, with
 // its reason, for bytes that are not UTF-8 or a row that is no plate number;
 // a plate of an issuer outside the table (embassy, armed police …) is
 // not-found with its kind.
-RowAnswer AnswerRow(std::string_view row, const AnswerBook& book, std::u16string& scratch);
+RowAnswer AnswerRow(std::string_view row, const AnswerBook& book);
 
 // The answer for a row longer than MaxRowBytes, which is not read.
 RowAnswer OverlongRow() noexcept;
@@ -49,7 +50,8 @@ RowAnswer OverlongRow() noexcept;
 void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& answer);
 
 // Appends the answer as one JSON object and a line break, with the fields
-// input, status, prefix, kind, province, region, lines, and note or error.
+// input, status, prefix, kind, energy (the power group of a new-energy
+// plate), province, region, current, lines, and note or error.
 void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& answer);
 
 }  // namespace varnolix::cli

@@ -10,12 +10,13 @@
 #include "cli/rows.h"
 #include "cli/utf8.h"
 #include "lookup/plate_query.h"
+#include "lookup/version.h"
 
 namespace varnolix::cli {
 namespace {
 
 constexpr std::string_view Program = "varnolix-lookup";
-constexpr std::string_view Version = "1.01.20180115";
+constexpr std::string_view Version = ProgramVersion;
 
 constexpr std::string_view Usage =
     "Usage: varnolix-lookup [--json] PLATE...\n"
@@ -29,13 +30,14 @@ constexpr std::string_view Usage =
     "of 395 plate prefixes.\n"
     "\n"
     "  PLATE...          plate numbers or prefixes as written (粤B12345, 粤b,\n"
-    "                    粤B·12345, 粤BD12345); one answer row each\n"
+    "                    粤B·12345, 粤BA12345, 粤Ｂ１２３４５); one answer row each\n"
     "  -                 read plate numbers from standard input, one per line\n"
     "  --plate A [L]     the table lines for abbreviation A and letter L, as the\n"
     "                    window's plate query shows them\n"
     "  --region PLACE    every table line that mentions PLACE, as the window's\n"
     "                    place query shows them\n"
-    "  --json            answers as JSON Lines\n"
+    "  --json            answers as JSON Lines; a new-energy plate's also says\n"
+    "                    what drives it: \"energy\":\"battery-electric\" or \"other\"\n"
     "  --list            the 395 table lines\n"
     "  --list --current  where each prefix issues plates today, from open data:\n"
     "                    prefix, area, division code, status, year, table lines\n"
@@ -47,7 +49,10 @@ constexpr std::string_view Usage =
     "the prefix issues plates today with its division code, tab-separated. The\n"
     "2018 table is answered as it was; today's area comes from open data, with\n"
     "its status: current, renamed, merged, dissolved, corrected or unknown.\n"
-    "Input and output are UTF-8. The kinds: regular, new-energy,\n"
+    "Separators (spaces, dots, hyphens) are ignored, full-width letters and digits\n"
+    "read as ASCII. Input and output are UTF-8. The kinds: regular, new-energy\n"
+    "(battery-electric: D, A, B, C or E first, or D last; other: F, G, H, J or K\n"
+    "first, or F last; letters other than D and F issued since 2022),\n"
     "trailer, coach, police, hong-kong, macao, consulate, test, emergency; and\n"
     "the plates no table line answers (not-found): embassy (使189001), armed-police\n"
     "(WJ粤1006X), aviation (民航B9016), military (ZB00221).\n"
@@ -55,7 +60,8 @@ constexpr std::string_view Usage =
     "Exit status: 0 when everything was found, 1 when something was not found,\n"
     "2 for a usage error or an invalid input, 3 when the output failed.\n";
 
-// Built once per process, when first needed: it never changes.
+// Built once per process, when first needed, and only read after: runs on
+// several threads share it.
 const AnswerBook& Book() {
     static const AnswerBook book;
     return book;
@@ -125,8 +131,6 @@ private:
     ByteSink& err_;
     bool json_ = false;
     const AnswerBook* book_ = nullptr;
-    FastRows* fast_ = nullptr;
-    std::u16string scratch_;
 };
 
 int Tool::Run(std::span<const std::string_view> args) {
@@ -282,7 +286,7 @@ int Tool::Plates(const std::vector<std::pair<std::size_t, std::string_view>>& pl
             status = Batch(status);
             continue;
         }
-        const RowAnswer answer = AnswerRow(plate, *book_, scratch_);
+        const RowAnswer answer = AnswerRow(plate, *book_);
         Answer(plate, answer);
         status = Worse(status, ExitFor(answer.status));
         if (answer.status == Status::Invalid) {
@@ -294,8 +298,7 @@ int Tool::Plates(const std::vector<std::pair<std::size_t, std::string_view>>& pl
 
 int Tool::Batch(int status) {
     // Made for batches only: a few plates on the command line do without.
-    static FastRows fast(*book_);
-    fast_ = &fast;
+    FastRows fast(*book_);
     RowReader reader(in_, MaxRowBytes);
     std::string_view row;
     bool overlong = false;
@@ -304,20 +307,16 @@ int Tool::Batch(int status) {
     std::string firstProblem;
     while (!out_.Failed() && reader.Next(row, overlong)) {
         ++number;
-        // Most rows are common plate numbers, answered without decoding.
-        Status rowStatus = Status::Invalid;
-        std::string_view error;
         // The reader keeps MaxRowBytes + 1 bytes of a longer row, which
-        // both paths answer as too long.
-        if (!fast_->Append(out_, row, json_, rowStatus, error)) {
-            const RowAnswer answer = AnswerRow(row, *book_, scratch_);
+        // AnswerRow answers as too long.
+        const RowAnswer answer = AnswerRow(row, *book_);
+        // Most rows read as an earlier row did, and are answered from its text.
+        if (!fast.Append(out_, row, answer, json_)) {
             Answer(row, answer);
-            rowStatus = answer.status;
-            error = answer.error;
         }
-        status = Worse(status, ExitFor(rowStatus));
-        if (rowStatus == Status::Invalid && invalid++ == 0) {
-            firstProblem = "row " + std::to_string(number) + ": " + std::string(error);
+        status = Worse(status, ExitFor(answer.status));
+        if (answer.status == Status::Invalid && invalid++ == 0) {
+            firstProblem = "row " + std::to_string(number) + ": " + std::string(answer.error);
         }
     }
     if (!out_.Flush()) {

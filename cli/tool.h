@@ -17,7 +17,8 @@ inline constexpr int ExitOutputFailed = 3;  // the output could not be written
 // Runs the tool with `args` (without the program name), reading batches from
 // `in` and writing answers to `out` and errors to `err`, all as UTF-8.
 // `interactive` flushes every answer row as soon as it is made. Returns the
-// exit status.
+// exit status. Runs may go on at once on several threads, each with its own
+// streams.
 int RunLookupTool(std::span<const std::string_view> args, ByteSource& in, ByteSink& out, ByteSink& err,
                   bool interactive);
 

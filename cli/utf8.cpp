@@ -1,7 +1,9 @@
 #include "cli/utf8.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace varnolix::cli {
 namespace {
@@ -49,37 +51,14 @@ std::size_t DecodeOne(std::string_view bytes, char32_t& code) noexcept {
 bool Decode(std::string_view bytes, std::u16string& out, bool lossy) {
     // Never more units than bytes: write in place, then trim.
     out.resize(bytes.size());
-    std::size_t units = 0;
-    std::size_t pos = 0;
-    bool valid = true;
-    while (pos < bytes.size()) {
-        const auto byte = static_cast<std::uint8_t>(bytes[pos]);
-        if (byte < 0x80) {
-            out[units++] = byte;
-            ++pos;
-            continue;
-        }
-        char32_t code = 0;
-        const std::size_t length = DecodeOne(bytes.substr(pos), code);
-        if (length == 0) {
-            valid = false;
-            if (!lossy) {
-                break;
-            }
-            out[units++] = Replacement;
-            ++pos;
-        } else if (code < 0x10000) {
-            out[units++] = static_cast<char16_t>(code);
-            pos += length;
-        } else {
-            code -= 0x10000;
-            out[units++] = static_cast<char16_t>(0xD800 + (code >> 10));
-            out[units++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-            pos += length;
-        }
+    Utf8Units units(bytes, lossy);
+    std::size_t size = 0;
+    char16_t unit = 0;
+    while (units.Next(unit)) {
+        out[size++] = unit;
     }
-    out.resize(units);
-    return valid;
+    out.resize(size);
+    return units.Valid();
 }
 
 }  // namespace
@@ -91,7 +70,7 @@ LossyCopy CopyUtf8Lossy(std::string_view bytes, std::size_t maxUnits, char* to) 
     while (pos < bytes.size() && units < maxUnits) {
         const auto byte = static_cast<std::uint8_t>(bytes[pos]);
         if (byte < 0x80) {
-            copy.plain = copy.plain && byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '\\';
+            copy.plain = copy.plain && !IsEscaped(byte);
             to[copy.size++] = static_cast<char>(byte);
             ++units;
             ++pos;
@@ -117,6 +96,40 @@ LossyCopy CopyUtf8Lossy(std::string_view bytes, std::size_t maxUnits, char* to) 
         pos += length;
     }
     return copy;
+}
+
+bool Utf8Units::NextOther(char16_t& unit) noexcept {
+    if (low_ != 0) {
+        unit = std::exchange(low_, 0);
+        fastEnd_ = bytes_.size();
+        return true;
+    }
+    if (pos_ == bytes_.size()) {
+        return false;
+    }
+    char32_t code = 0;
+    const std::size_t length = DecodeOne(bytes_.substr(pos_), code);
+    if (length == 0) {
+        valid_ = false;
+        if (!lossy_) {
+            pos_ = bytes_.size();
+            return false;
+        }
+        unit = Replacement;
+        ++pos_;
+        return true;
+    }
+    pos_ += length;
+    escapes_ |= IsEscaped(code);
+    if (code < 0x10000) {
+        unit = static_cast<char16_t>(code);
+    } else {
+        code -= 0x10000;
+        unit = static_cast<char16_t>(0xD800 + (code >> 10));
+        low_ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        fastEnd_ = 0;
+    }
+    return true;
 }
 
 bool DecodeUtf8(std::string_view bytes, std::u16string& out) {
@@ -169,7 +182,7 @@ void AppendJsonString(std::string& out, std::u16string_view text) {
     std::size_t run = 0;  // start of the units not yet written
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (unit >= 0x20 && unit != u'"' && unit != u'\\' && unit != 0x7F) {
+        if (!IsEscaped(unit)) {
             continue;
         }
         AppendUtf8(out, text.substr(run, i - run));

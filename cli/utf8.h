@@ -1,6 +1,7 @@
 // UTF-8 at the edges of the terminal tool; the lookups work in UTF-16.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,6 +13,77 @@ namespace varnolix::cli {
 // Returns false, with `out` holding what came before the first fault, when
 // `bytes` is not valid UTF-8.
 bool DecodeUtf8(std::string_view bytes, std::u16string& out);
+
+// Whether the tool's output shows the unit `code` otherwise than as it is: a
+// control character (escaped in JSON, U+FFFD in plain rows), a quote or a
+// backslash (escaped in JSON).
+constexpr bool IsEscaped(char32_t code) noexcept {
+    return code < 0x20 || code == 0x7F || code == '"' || code == '\\';
+}
+
+// Strict UTF-8 (as DecodeUtf8 reads it), read as UTF-16 units one at a
+// time, without a copy: the one decoder of the tool. A batch row is read
+// once, as the plate grammar asks for its units.
+class Utf8Units {
+public:
+    // Reads `bytes`; when `lossy`, each invalid sequence's first byte is read
+    // as U+FFFD, and reading goes on.
+    explicit Utf8Units(std::string_view bytes, bool lossy = false) noexcept : bytes_(bytes), lossy_(lossy) {}
+
+    // Sets `unit` to the next unit and returns true; returns false at the
+    // end of the bytes, or at the first invalid sequence unless lossy.
+    bool Next(char16_t& unit) noexcept {
+        if (pos_ < fastEnd_) {
+            const auto byte = static_cast<unsigned char>(bytes_[pos_]);
+            if (byte < 0x80) {
+                escapes_ |= EscapedAscii[byte];
+                unit = byte;
+                ++pos_;
+                return true;
+            }
+            // The three bytes of a Chinese character: most rows hold one.
+            if ((byte & 0xF0U) == 0xE0U && pos_ + 2 < fastEnd_) {
+                const auto second = static_cast<unsigned char>(bytes_[pos_ + 1]);
+                const auto third = static_cast<unsigned char>(bytes_[pos_ + 2]);
+                const auto code =
+                    static_cast<char16_t>(((byte & 0x0FU) << 12U) | ((second & 0x3FU) << 6U) | (third & 0x3FU));
+                if ((second & 0xC0U) == 0x80U && (third & 0xC0U) == 0x80U && code >= 0x800 &&
+                    (code < 0xD800 || code > 0xDFFF)) {
+                    unit = code;
+                    pos_ += 3;
+                    return true;
+                }
+            }
+        }
+        return NextOther(unit);
+    }
+
+    // Whether every byte read so far was part of a valid sequence.
+    [[nodiscard]] bool Valid() const noexcept { return valid_; }
+    // Whether a unit read so far is one output escapes (IsEscaped).
+    [[nodiscard]] bool Escapes() const noexcept { return escapes_; }
+
+private:
+    static constexpr std::array<bool, 0x80> EscapedAscii = [] {
+        std::array<bool, 0x80> escaped{};
+        for (char32_t code = 0; code < 0x80; ++code) {
+            escaped[code] = IsEscaped(code);
+        }
+        return escaped;
+    }();
+    // Next, for the rest.
+    bool NextOther(char16_t& unit) noexcept;
+
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    // Where Next reads by itself: the end of the bytes, or 0 while the
+    // second unit of a pair is owed.
+    std::size_t fastEnd_ = bytes_.size();
+    char16_t low_ = 0;  // the second unit of a pair, when the first was read
+    bool lossy_;
+    bool valid_ = true;
+    bool escapes_ = false;
+};
 
 // Decodes `bytes` as DecodeUtf8 does, but puts U+FFFD in place of each
 // invalid sequence; for echoing input that could not be read.

@@ -1,6 +1,7 @@
 // The batch's fast path against the general one on arbitrary bytes: wherever
 // the fast path answers a row, its answer is the general path's, byte for
-// byte, in both output forms, with the same status.
+// byte, in both output forms. One FastRows for the whole run, as in a batch,
+// so that rows are answered from the texts earlier rows left.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,20 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (row.find('\n') != std::string_view::npos || row.size() > varnolix::cli::MaxRowBytes + 1) {
         return 0;  // the reader never hands over such a row: it keeps MaxRowBytes + 1 of a longer one
     }
-    std::u16string scratch;
-    const varnolix::cli::RowAnswer answer = varnolix::cli::AnswerRow(row, book, scratch);
+    const varnolix::cli::RowAnswer answer = varnolix::cli::AnswerRow(row, book);
     for (const bool json : {false, true}) {
         // One writer for the whole run, as in the tool.
         static varnolix::cli::StringSink sink;
         static varnolix::cli::RowWriter writer(sink, false);
         sink.text.clear();
-        varnolix::cli::Status status = varnolix::cli::Status::Invalid;
-        std::string_view error;
-        const bool taken = fast.Append(writer, row, json, status, error);
+        const bool taken = fast.Append(writer, row, answer, json);
         writer.Flush();
-        if (taken && status == varnolix::cli::Status::Invalid && error != answer.error) {
-            std::abort();
-        }
         const std::string& quick = sink.text;
         if (!taken) {
             if (!quick.empty()) {
@@ -46,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             varnolix::cli::AppendPlainRow(general, row, answer);
         }
-        if (quick != general || status != answer.status) {
+        if (quick != general) {
             std::abort();
         }
     }

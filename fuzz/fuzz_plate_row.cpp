@@ -12,8 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const varnolix::cli::AnswerBook book;
     const std::string_view row(reinterpret_cast<const char*>(data), size);
-    std::u16string scratch;
-    const varnolix::cli::RowAnswer answer = varnolix::cli::AnswerRow(row, book, scratch);
+    const varnolix::cli::RowAnswer answer = varnolix::cli::AnswerRow(row, book);
     if ((answer.status == varnolix::cli::Status::Invalid) == answer.error.empty()) {
         std::abort();
     }

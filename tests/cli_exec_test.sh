@@ -29,14 +29,14 @@ check() {
     fi
 }
 
-check version 0 'varnolix-lookup 1.01.20180115\n' '' '' --version
+check version 0 "varnolix-lookup ${VARNOLIX_EXPECTED_VERSION:?the version project() names, set by CTest}\n" '' '' --version
 check plate 0 '京A北京市（京）北京市\n' '' '' --plate 京 A
 check plate-not-found 1 '对不起,没有查到您要的信息\n' '' '' --plate 京 Ａ
 check region 0 '粤A广东省（粤）广州市\n' '' '' --region 广州市
 check numbers 1 '粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n京Z\tnot-found\t\t对不起,没有查到您要的信息\t\t\t\n' '' '' 粤B·12345 京Z
 check batch 2 '粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n\xef\xbf\xbd\xef\xbf\xbd\tinvalid\t\t\tinvalid UTF-8\t\t\n云a\tfound\t\t云A云南省（云）昆明市 | 云A云南省（云）东川市\t\t昆明市\t530100\n' \
     'varnolix-lookup: error: row 2: invalid UTF-8\n' '\xef\xbb\xbf粤B12345\r\n\xc0\xaf\r\n云a' -
-check json 0 '{"input":"粤BD12345","status":"found","prefix":"粤B","kind":"new-energy","province":"广东省","region":"深圳市","current":{"area":"深圳市","code":"440300","status":"current"},"lines":["粤B广东省（粤）深圳市"]}\n' '' '' --json 粤BD12345
+check json 0 '{"input":"粤BD12345","status":"found","prefix":"粤B","kind":"new-energy","energy":"battery-electric","province":"广东省","region":"深圳市","current":{"area":"深圳市","code":"440300","status":"current"},"lines":["粤B广东省（粤）深圳市"]}\n' '' '' --json 粤BD12345
 check current-json 0 '{"input":"鄂F12345","status":"found","prefix":"鄂F","kind":"regular","province":"湖北省","region":"襄樊市","current":{"area":"襄阳市","code":"420600","status":"renamed","since":2010},"lines":["鄂F湖北省（鄂）襄樊市"]}\n' '' '' --json 鄂F12345
 check bad-utf8-argument 2 '' "varnolix-lookup: error: the first operand of --region is not valid UTF-8\nTry 'varnolix-lookup --help' for more information.\n" '' --region $'\xff'
 check usage 2 '' "varnolix-lookup: error: no plate number given\nTry 'varnolix-lookup --help' for more information.\n" ''

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/answer_book.h"
@@ -12,6 +13,7 @@
 #include "cli/utf8.h"
 #include "lookup/current_areas.h"
 #include "lookup/plate_query.h"
+#include "lookup/plate_table.h"
 
 namespace varnolix::cli {
 namespace {
@@ -39,16 +41,16 @@ TEST(AnswerBook, FieldsLeaveOutParenthesesAndPadding) {
     for (const auto& c : cases) {
         const PrefixEntry* entry = Book().Index().Find(c.abbreviation, c.letter);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(Book().Of(*entry).province, c.province);
         EXPECT_EQ(Book().Of(*entry).regions, c.regions);
         EXPECT_EQ(Book().ProvinceOf(c.abbreviation), c.province);
     }
 }
 
-// The fast path answers exactly as the general one wherever it answers; the
-// common shapes are its, everything else is passed on.
+// The fast path answers exactly as the general one wherever it answers: a
+// row's first of its reading, and a later one from the text the first left.
+// Rows whose echo each form shows its own way, and other issuers' plates,
+// are passed on.
 TEST(FastRows, AgreesWithTheGeneralPath) {
-    FastRows fast(Book());
     // The kept starts of rows too long to read (MaxRowBytes + 1 bytes).
     const std::string overlong = "粤B" + std::string(MaxRowBytes + 1 - 4, '9');
     const std::string overlongPair = std::string(EchoLimit - 1, 'a') + "\U0001F600" + std::string(MaxRowBytes, 'a');
@@ -63,7 +65,11 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
         {"粤B·12345", true},
         {"粤B 123-45.", true},
         {"粤BD12345", true},
+        {"粤BA12345", true},
+        {"粤BK12345", true},
         {"粤B12345F", true},
+        {"粤Ｂ１２３４５", true},
+        {"粤B⋅12345", true},
         {"粤bf1a345", true},  // no shape: the last four of a new-energy plate are digits
         {"粤B", true},
         {"粤B-", true},
@@ -73,20 +79,25 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
         {"京Z12345", true},
         {"粤B1234", true},
         {"粤B1234567", true},
-        {"粤B12O45", false},
-        {"粤B\t12345", false},
-        {"粤B1234学", false},
-        {"\"粤B12345", false},
-        {"北B12345", false},
-        {"粤Ｂ12345", false},
-        {"粗B12345", false},  // no abbreviation
-        {"", true},           // invalid: empty
-        {"X12345", true},     // invalid: no province
+        {"粤B12O45", true},
+        {"粤B1234学", true},
+        {"粤Z1234港", true},
+        {"粤B1234应急", true},
+        {"北B12345", true},
+        {"粗B12345", true},  // no abbreviation
+        {"粤", true},        // no letter
+        {"", true},          // empty
+        {"X12345", true},    // no province
+        {"X 12345", true},
         {"b12ab3456789012", true},
+        {"粤B\t12345", false},
+        {"\"粤B12345", false},
+        {"粤B12345\\", false},
         {"ZB00221", false},  // a military plate
         {"zb00221", false},
         {"WJ12345", false},  // an armed-police plate
-        {"X 12345", false},
+        {"WJ粤1006X", false},
+        {"使189001", false},
         // Not UTF-8, or too long to read: shown with U+FFFD, the long cut.
         {"\xE7\xB2"
          "B12345",
@@ -104,42 +115,27 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
         {overlongEarlyTab, false},
         {overlongLateTab, true},  // the tab is not shown
     };
-    std::u16string scratch;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.row));
-        const RowAnswer answer = AnswerRow(c.row, Book(), scratch);
-        for (const bool json : {false, true}) {
-            std::string general;
-            if (json) {
-                AppendJsonRow(general, c.row, answer);
-            } else {
-                AppendPlainRow(general, c.row, answer);
-            }
-            StringSink quick;
-            Status status = Status::Invalid;
-            bool taken = false;
-            {
-                RowWriter writer(quick, false);
-                std::string_view error;
-                taken = fast.Append(writer, c.row, json, status, error);
-                if (taken && status == Status::Invalid) {
-                    EXPECT_EQ(error, answer.error);
+    for (const bool json : {false, true}) {
+        FastRows fast(Book());
+        StringSink out;
+        RowWriter writer(out, true);
+        // Twice over: the first row of each reading makes its text, the
+        // second is answered from it.
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(::testing::Message() << c.row << (json ? " json" : " plain") << " round " << round);
+                const RowAnswer answer = AnswerRow(c.row, Book());
+                std::string general;
+                if (json) {
+                    AppendJsonRow(general, c.row, answer);
+                } else {
+                    AppendPlainRow(general, c.row, answer);
                 }
+                out.text.clear();
+                EXPECT_EQ(fast.Append(writer, c.row, answer, json), c.fast);
+                EXPECT_EQ(out.text, c.fast ? general : "");
             }
-            if (!taken) {
-                EXPECT_TRUE(quick.text.empty());
-                continue;
-            }
-            EXPECT_EQ(quick.text, general);
-            EXPECT_EQ(status, answer.status);
         }
-    }
-    StringSink out;
-    RowWriter writer(out, false);
-    Status status = Status::Invalid;
-    for (const auto& c : cases) {
-        std::string_view error;
-        EXPECT_EQ(fast.Append(writer, c.row, false, status, error), c.fast) << c.row;
     }
 }
 
@@ -171,6 +167,39 @@ TEST(Utf8, DecodesStrictly) {
     }
     EXPECT_EQ(DecodeUtf8Lossy("a\xFF\xE7\xB2"), u"a\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
+}
+
+TEST(RowReader, DropsAByteOrderMarkBeforeMeasuringTheFirstRow) {
+    const std::string longest(256, 'x');
+    const struct {
+        std::string input;
+        std::vector<std::string> rows;
+        std::vector<bool> cut;
+    } cases[] = {
+        {"\xEF\xBB\xBF" + longest + "\n" + longest, {longest, longest}, {false, false}},
+        {"\xEF\xBB\xBF" + longest + "x\n", {longest + "x"}, {true}},
+        {"\xEF\xBB\xBF", {}, {}},
+        {"\xEF\xBB\xBF\n", {""}, {false}},
+        {"\xEF\xBB", {"\xEF\xBB"}, {false}},
+        {"x\n\xEF\xBB\xBF", {"x", "\xEF\xBB\xBF"}, {false, false}},  // only at the very start
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t chunk : {1, 2, 100000}) {
+            SCOPED_TRACE(::testing::Message() << c.input.size() << " bytes, chunk " << chunk);
+            StringSource source(c.input, chunk);
+            RowReader reader(source, 256);
+            std::vector<std::string> rows;
+            std::vector<bool> cut;
+            std::string_view row;
+            bool overlong = false;
+            while (reader.Next(row, overlong)) {
+                rows.emplace_back(row);
+                cut.push_back(overlong);
+            }
+            EXPECT_EQ(rows, c.rows);
+            EXPECT_EQ(cut, c.cut);
+        }
+    }
 }
 
 TEST(RowReader, SplitsRowsHoweverTheInputArrives) {
@@ -231,6 +260,27 @@ TEST(LookupTool, Modes) {
          1,
          "粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
          "京z\tnot-found\t\t对不起,没有查到您要的信息\t\t\t\n",
+         ""},
+        // Today's new-energy series and the forms input methods and typeset
+        // pages produce; the echo is the input as given.
+        {{"粤BA12345", "粤BK12345", "沪AG12345", "粤Ｂ１２３４５", "粤B⋅12345"},
+         "",
+         0,
+         "粤BA12345\tfound\tnew-energy\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
+         "粤BK12345\tfound\tnew-energy\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
+         "沪AG12345\tfound\tnew-energy\t沪A上海市（沪）上海市\t\t上海市\t310000\n"
+         "粤Ｂ１２３４５\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
+         "粤B⋅12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n",
+         ""},
+        {{"--json", "粤BA12345", "粤B12345F"},
+         "",
+         0,
+         "{\"input\":\"粤BA12345\",\"status\":\"found\",\"prefix\":\"粤B\",\"kind\":\"new-energy\",\"energy\":"
+         "\"battery-electric\",\"province\":\"广东省\",\"region\":\"深圳市\",\"current\":{\"area\":\"深圳市\","
+         "\"code\":\"440300\",\"status\":\"current\"},\"lines\":[\"粤B广东省（粤）深圳市\"]}\n"
+         "{\"input\":\"粤B12345F\",\"status\":\"found\",\"prefix\":\"粤B\",\"kind\":\"new-energy\",\"energy\":"
+         "\"other\",\"province\":\"广东省\",\"region\":\"深圳市\",\"current\":{\"area\":\"深圳市\","
+         "\"code\":\"440300\",\"status\":\"current\"},\"lines\":[\"粤B广东省（粤）深圳市\"]}\n",
          ""},
         {{"--json", "蒙M1234学"},
          "",
@@ -300,7 +350,7 @@ TEST(LookupTool, Modes) {
          "",
          "varnolix-lookup: error: --current goes only with --list\nTry 'varnolix-lookup --help' for more "
          "information.\n"},
-        {{"--version"}, "", 0, "varnolix-lookup 1.01.20180115\n", ""},
+        {{"--version"}, "", 0, "varnolix-lookup " VARNOLIX_EXPECTED_VERSION "\n", ""},
         {{},
          "",
          2,
@@ -377,6 +427,181 @@ TEST(LookupTool, ListsTodaysAreasWithAHeader) {
               rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "琼F\t儋州市\t460400\tcurrent\t\t"), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "皖Q\t\t\tdissolved\t2011\t皖Q安徽省（皖）巢湖市"), rows.end());
+}
+
+// Serials of every length a number is read to and beyond, each made of
+// digits with one or two places taken by a unit from a set that reaches
+// every rule of the grammar: the letters that begin or end a new-energy
+// serial and those that do not, the letters never issued, the Chinese
+// suffixes, separators, lower case and full-width forms, and units each form
+// of a row shows its own way.
+std::vector<std::string> GeneratedSerials() {
+    const std::vector<std::string_view> units = {"0",  "5",  "A",  "D",  "F",  "I",  "K",  "O",  "Z",
+                                                 "d",  "k",  "Ｄ", "１", "ｋ", "挂", "学", "警", "港",
+                                                 "应", "急", " ",  "·",  "⋅",  "-",  "\t", "\""};
+    const std::string digits = "1234567890";
+    std::vector<std::string> serials;
+    for (std::size_t length = 0; length <= 9; ++length) {
+        // Which units a serial is made of, place by place.
+        std::vector<std::string_view> base;
+        for (std::size_t i = 0; i < length; ++i) {
+            base.push_back(std::string_view(digits).substr(i, 1));
+        }
+        const auto add = [&](const std::vector<std::string_view>& parts) {
+            std::string serial;
+            for (const std::string_view part : parts) {
+                serial += part;
+            }
+            serials.push_back(serial);
+        };
+        add(base);
+        // The first two and the last two places decide the shapes.
+        std::vector<std::size_t> places;
+        for (const std::size_t place : {std::size_t{0}, std::size_t{1}, length - 2, length - 1}) {
+            if (place < length && std::find(places.begin(), places.end(), place) == places.end()) {
+                places.push_back(place);
+            }
+        }
+        for (const std::size_t place : places) {
+            for (const std::string_view unit : units) {
+                std::vector<std::string_view> parts = base;
+                parts[place] = unit;
+                add(parts);
+            }
+        }
+        if (length >= 2) {
+            for (const std::string_view first : {"A", "D", "F", "K", "L", "I", "d", "Ｄ"}) {
+                for (const std::string_view second : {"A", "D", "O", "1", "k", "１", "·"}) {
+                    std::vector<std::string_view> parts = base;
+                    parts[0] = first;
+                    parts[1] = second;
+                    add(parts);
+                }
+            }
+        }
+        if (length >= 6) {
+            for (const std::string_view last : {"D", "F", "K", "应急"}) {
+                std::vector<std::string_view> parts = base;
+                parts[length - 1] = last;
+                parts[length - 2] = "Ｄ";
+                add(parts);
+                parts[length - 2] = "5";
+                add(parts);
+            }
+        }
+    }
+    return serials;
+}
+
+// The batch answers every row byte for byte as the same text answered as an
+// argument: every prefix of the index, its letter as typed in three ways,
+// with every generated serial; rows that are no prefix's; and invalid ones.
+TEST(LookupTool, AnswersEveryRowOfABatchAsTheSameArgument) {
+    const std::vector<std::string> serials = GeneratedSerials();
+    const auto compare = [](const std::vector<std::string>& rows) {
+        std::vector<std::string_view> args = {"--"};
+        std::string input;
+        for (const std::string& row : rows) {
+            if (row == "-") {
+                continue;  // as an argument, standard input
+            }
+            args.push_back(row);
+            input += row;
+            input += '\n';
+        }
+        for (const bool json : {false, true}) {
+            std::vector<std::string_view> jsonArgs = args;
+            if (json) {
+                jsonArgs.insert(jsonArgs.begin(), "--json");
+            }
+            const ToolRun one = RunTool(jsonArgs);
+            const ToolRun batch = RunTool(
+                json ? std::vector<std::string_view>{"--json", "-"} : std::vector<std::string_view>{"-"}, input);
+            EXPECT_EQ(one.status, batch.status);
+            if (one.out != batch.out) {
+                // The first row that differs, not megabytes of output.
+                const auto [a, b] = std::mismatch(one.out.begin(), one.out.end(), batch.out.begin(), batch.out.end());
+                const std::size_t at = static_cast<std::size_t>(a - one.out.begin());
+                const std::size_t start = at == 0 ? std::string::npos : one.out.rfind('\n', at - 1);
+                const std::size_t from = start == std::string::npos ? 0 : start + 1;
+                ADD_FAILURE() << "argument: " << one.out.substr(from, one.out.find('\n', from) - from)
+                              << "\nbatch:    " << batch.out.substr(from, batch.out.find('\n', from) - from);
+            }
+        }
+    };
+    for (const char16_t abbreviation : Abbreviations) {
+        std::vector<std::string> rows;
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            std::string prefix = ToUtf8(std::u16string{abbreviation, static_cast<char16_t>(letter)});
+            for (const std::string& serial : serials) {
+                rows.push_back(prefix + serial);
+            }
+            std::string lower = prefix;
+            lower.back() = static_cast<char>(letter - 'A' + 'a');
+            const std::string fullWidth =
+                ToUtf8(std::u16string{abbreviation, static_cast<char16_t>(letter - u'A' + u'Ａ')});
+            for (const std::string_view serial : {"", "12345", "D12345", "12345F", "1234学"}) {
+                rows.push_back(lower + std::string(serial));
+                rows.push_back(fullWidth + std::string(serial));
+            }
+        }
+        compare(rows);
+    }
+    std::vector<std::string> others;
+    for (const std::string& serial : serials) {
+        for (const std::string_view head : {"", "X", "北B", "粤", "WJ", "WJ粤", "使", "民航", "ZB", "粤\xFF"}) {
+            others.push_back(std::string(head) + serial);
+        }
+    }
+    compare(others);
+}
+
+// Runs on several threads at once share the answer book and the tables of
+// the lookup; each answers as a run alone does. Each thread's batch holds
+// prefixes of its own, so that what a batch keeps of rows it has seen is
+// made while the others run too. scripts/sanitize.sh runs this under
+// ThreadSanitizer.
+TEST(LookupTool, AnswersFromSeveralThreadsAtOnce) {
+    constexpr std::size_t Threads = 4;
+    const auto batchOf = [](std::size_t thread) {
+        std::string input;
+        for (std::size_t a = thread; a < Abbreviations.size(); a += Threads) {
+            for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+                const std::string prefix = ToUtf8(std::u16string{Abbreviations[a], letter});
+                for (const std::string_view serial : {"", "12345", "BA12345", "12345F", "1234学", "12", "1234应急"}) {
+                    input += prefix;
+                    input += serial;
+                    input += '\n';
+                }
+            }
+        }
+        return input + "\xFF\n\nX12345\nZB00221\nWJ粤1006X\n粤Ｂ１２３４５\n";
+    };
+    const std::vector<std::vector<std::string_view>> runs = {
+        {"-"}, {"--json", "-"}, {"粤B12345", "鄂F12345", "琼F1"}, {"--list", "--current"}, {"--region", "沧州"}};
+    std::vector<std::vector<ToolRun>> together(Threads);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < Threads; ++t) {
+            threads.emplace_back([&, t] {
+                for (const auto& args : runs) {
+                    together[t].push_back(RunTool(args, batchOf(t)));
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    for (std::size_t t = 0; t < Threads; ++t) {
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            SCOPED_TRACE(::testing::Message() << "thread " << t << ", run " << r);
+            const ToolRun alone = RunTool(runs[r], batchOf(t));
+            EXPECT_EQ(together[t][r].status, alone.status);
+            EXPECT_EQ(together[t][r].out, alone.out);
+            EXPECT_EQ(together[t][r].err, alone.err);
+        }
+    }
 }
 
 TEST(LookupTool, AnswersOneRowPerInputRowAndShowsLongRowsCut) {
