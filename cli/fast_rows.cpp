@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/utf8.h"
+#include "lookup/plate_number.h"
 
 namespace varnolix::cli {
 namespace {
@@ -44,8 +45,8 @@ void CopyShort(char* to, const char* from, std::size_t size) noexcept {
 
 FastRows::FastRows(const AnswerBook& book) : book_(book) {}
 
-const FastRows::Tail* FastRows::TailOf(Tail& tail, std::string_view row, const RowAnswer& answer, bool json,
-                                       std::string_view echo) {
+bool FastRows::Make(Tail& tail, std::size_t fault, std::string_view row, bool json, std::string_view echo) {
+    const RowAnswer answer = AnswerRow(row, book_);
     scratch_.clear();
     if (json) {
         AppendJsonRow(scratch_, row, answer);
@@ -54,15 +55,19 @@ const FastRows::Tail* FastRows::TailOf(Tail& tail, std::string_view row, const R
     }
     const std::size_t head = json ? JsonHead.size() : 0;
     if (scratch_.compare(0, head, JsonHead.substr(0, head)) != 0 || scratch_.compare(head, echo.size(), echo) != 0) {
-        return nullptr;
+        return false;
     }
     std::string& tails = tails_[json ? 1 : 0];
     // The tails end in Slack bytes of padding, which End may read.
     tails.resize(tails.size() - std::min(tails.size(), Slack));
-    tail = {static_cast<std::uint32_t>(tails.size()), static_cast<std::uint32_t>(scratch_.size() - head - echo.size())};
+    tail = {static_cast<std::uint32_t>(tails.size()), static_cast<std::uint16_t>(scratch_.size() - head - echo.size()),
+            answer.status};
     tails.append(scratch_, head + echo.size());
     tails.append(Slack, '\0');
-    return &tail;
+    if (fault < Faults) {
+        faultErrors_[fault] = answer.error;
+    }
+    return true;
 }
 
 char* FastRows::Begin(RowWriter& out, bool json, std::size_t echoRoom, std::size_t tailSize) {
@@ -84,47 +89,56 @@ void FastRows::End(RowWriter& out, const char* begin, char* to, const Tail& tail
     out.Wrote(static_cast<std::size_t>(to - begin) + tail.size);
 }
 
-bool FastRows::Append(RowWriter& out, std::string_view row, const RowAnswer& answer, bool json) {
+bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error) {
     const std::size_t form = json ? 1 : 0;
-    if (answer.decoded) {
-        Tail* slot = nullptr;
-        if (answer.status == Status::Invalid) {
-            slot = &faultTails_[form][static_cast<std::size_t>(answer.plate.error)];
-        } else if (answer.plate.prefix != nullptr) {
-            std::vector<Tail>& tails = prefixTails_[form];
-            if (tails.empty()) {
-                tails.resize(book_.Index().Entries().size() * Readings);
-            }
-            const ParsedPlate& plate = answer.plate;
-            const std::size_t reading =
-                ((static_cast<std::size_t>(plate.kind) * PowerGroupCount + static_cast<std::size_t>(plate.power)) * 2) +
-                (plate.validShape ? 1 : 0);
-            // Reading by reading: a batch uses few readings and many prefixes,
-            // and each reading's tails lie together.
-            slot = &tails[reading * book_.Index().Entries().size() + plate.prefix->slot];
-        }
-        if (slot == nullptr || !answer.shownAsIs ||
-            (slot->size == 0 && TailOf(*slot, row, answer, json, row) == nullptr)) {
-            return false;
-        }
-        char* const begin = Begin(out, json, row.size(), slot->size);
-        char* const to = begin + (json ? JsonHead.size() : 0);
-        CopyShort(to, row.data(), row.size());
-        End(out, begin, to + row.size(), *slot, json);
-        return true;
+    if (row.size() > MaxRowBytes) {
+        return AppendUnread(out, row, json, Overlong, status, error);
     }
-    return AppendUnread(out, row, answer, json);
+    // Read once, as the grammar reads it.
+    Utf8Units units(row);
+    const ParsedPlate plate = ParsePlateUnits(units, book_.Index());
+    if (!units.Valid()) {
+        return AppendUnread(out, row, json, BadUtf8, status, error);
+    }
+    Tail* tail = nullptr;
+    std::size_t fault = Faults;
+    if (plate.error != PlateError::None) {
+        fault = static_cast<std::size_t>(plate.error);
+        tail = &faultTails_[form][fault];
+    } else if (plate.prefix != nullptr) {
+        std::vector<Tail>& tails = prefixTails_[form];
+        const std::size_t prefixes = book_.Index().Entries().size();
+        if (tails.empty()) {
+            tails.resize(prefixes * Readings);
+        }
+        const std::size_t reading =
+            ((static_cast<std::size_t>(plate.kind) * PowerGroupCount + static_cast<std::size_t>(plate.power)) * 2) +
+            (plate.validShape ? 1 : 0);
+        // Reading by reading: a batch uses few readings and many prefixes,
+        // and each reading's tails lie together.
+        tail = &tails[reading * prefixes + plate.prefix->slot];
+    }
+    if (tail == nullptr || units.Escapes() || (tail->size == 0 && !Make(*tail, fault, row, json, row))) {
+        return false;
+    }
+    char* const begin = Begin(out, json, row.size(), tail->size);
+    char* const to = begin + (json ? JsonHead.size() : 0);
+    CopyShort(to, row.data(), row.size());
+    End(out, begin, to + row.size(), *tail, json);
+    status = tail->status;
+    error = fault < Faults ? faultErrors_[fault] : std::string_view();
+    return true;
 }
 
-bool FastRows::AppendUnread(RowWriter& out, std::string_view row, const RowAnswer& answer, bool json) {
+bool FastRows::AppendUnread(RowWriter& out, std::string_view row, bool json, Fault fault, Status& status,
+                            std::string_view& error) {
     // Shown as the general path shows it: each invalid sequence as U+FFFD,
     // an over-long row cut, with an ellipsis.
-    const std::size_t form = json ? 1 : 0;
-    const bool overlong = row.size() > MaxRowBytes;
-    Tail& slot = faultTails_[form][overlong ? Overlong : BadUtf8];
+    const bool overlong = fault == Overlong;
+    Tail& tail = faultTails_[json ? 1 : 0][fault];
     // Each unit shown takes at most three bytes, as does each byte read.
     const std::size_t units = overlong ? EchoLimit : row.size();
-    char* const begin = Begin(out, json, 3 * units + Ellipsis.size(), slot.size);
+    char* const begin = Begin(out, json, 3 * units + Ellipsis.size(), tail.size);
     char* to = begin + (json ? JsonHead.size() : 0);
     const LossyCopy copy = CopyUtf8Lossy(row, units, to);
     if (!copy.plain) {
@@ -135,13 +149,15 @@ bool FastRows::AppendUnread(RowWriter& out, std::string_view row, const RowAnswe
         std::memcpy(to + shown, Ellipsis.data(), Ellipsis.size());
         shown += Ellipsis.size();
     }
-    if (slot.size == 0) {
+    if (tail.size == 0) {
         // The first row of its fault: the room asked for had none for the
         // tail, so it is asked for again once the tail is made.
         const std::string echo(to, shown);
-        return TailOf(slot, row, answer, json, echo) != nullptr && AppendUnread(out, row, answer, json);
+        return Make(tail, fault, row, json, echo) && AppendUnread(out, row, json, fault, status, error);
     }
-    End(out, begin, to + shown, slot, json);
+    End(out, begin, to + shown, tail, json);
+    status = tail.status;
+    error = faultErrors_[fault];
     return true;
 }
 

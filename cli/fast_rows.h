@@ -27,19 +27,21 @@ public:
     // Answers from `book`, which must outlive this.
     explicit FastRows(const AnswerBook& book);
 
-    // Writes the answer row for `row`, whose answer AnswerRow gave as
-    // `answer`, to `out` byte for byte as AppendPlainRow (or, with `json`,
-    // AppendJsonRow) would, and returns true. Returns false and writes
-    // nothing where the general path must answer: a row whose echo would
-    // show a control character, quote or backslash (each form shows those
-    // its own way), and a plate of another issuer.
-    bool Append(RowWriter& out, std::string_view row, const RowAnswer& answer, bool json);
+    // Writes the answer row for `row` to `out` byte for byte as
+    // AppendPlainRow (or, with `json`, AppendJsonRow) would for AnswerRow's
+    // answer, sets `status` and `error` as that answer has them, and returns
+    // true. Returns false and writes nothing where the general path must
+    // answer: a row whose echo would show a control character, quote or
+    // backslash (each form shows those its own way), and a plate of another
+    // issuer.
+    bool Append(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error);
 
 private:
     // Where the text that follows the echo of a row lies in `tails_`[json].
     struct Tail {
         std::uint32_t offset = 0;
-        std::uint32_t size = 0;  // none is empty once made
+        std::uint16_t size = 0;  // none is empty once made
+        Status status = Status::Invalid;
     };
     // The block in which tails are copied, and the padding after them.
     static constexpr std::size_t Slack = 32;
@@ -49,12 +51,13 @@ private:
     enum Fault : std::size_t { BadUtf8 = PlateErrorCount, Overlong, Faults };
 
     // Append for a row that was not read: not UTF-8, or too long.
-    bool AppendUnread(RowWriter& out, std::string_view row, const RowAnswer& answer, bool json);
-    // Makes `tail`, for the first row of its reading: from the general
-    // path's row for `row` and `answer`, what follows `echo`. Returns
-    // nullptr, and leaves `tail` unmade, when that row does not show `echo`,
-    // which this path then leaves alone.
-    const Tail* TailOf(Tail& tail, std::string_view row, const RowAnswer& answer, bool json, std::string_view echo);
+    bool AppendUnread(RowWriter& out, std::string_view row, bool json, Fault fault, Status& status,
+                      std::string_view& error);
+    // Makes `tail` (and the error of `fault`, unless it is Faults), for the
+    // first row of its reading: from the general path's row for `row`, what
+    // follows `echo`. Returns false, and leaves `tail` unmade, when that row
+    // does not show `echo`, which this path then leaves alone.
+    bool Make(Tail& tail, std::size_t fault, std::string_view row, bool json, std::string_view echo);
     // Starts a row: room for the JSON head (written when `json`), an echo of
     // up to `echoRoom` bytes and a tail of `tailSize`; returns where the row
     // begins, the echo going after the head.
@@ -69,6 +72,7 @@ private:
     std::array<std::string, 2> tails_;
     std::array<std::vector<Tail>, 2> prefixTails_;
     std::array<std::array<Tail, Faults>, 2> faultTails_{};
+    std::array<std::string_view, Faults> faultErrors_{};
     std::string scratch_;
 };
 

@@ -2,6 +2,7 @@
 // functions of their arguments: safe from any number of threads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,7 @@
 
 namespace varnolix::cli {
 
-enum class Status { Found, NotFound, Invalid };
+enum class Status : std::uint8_t { Found, NotFound, Invalid };
 
 // The status's name as printed: "found", "not-found", "invalid".
 std::string_view StatusName(Status status) noexcept;

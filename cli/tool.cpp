@@ -307,16 +307,20 @@ int Tool::Batch(int status) {
     std::string firstProblem;
     while (!out_.Failed() && reader.Next(row, overlong)) {
         ++number;
-        // The reader keeps MaxRowBytes + 1 bytes of a longer row, which
-        // AnswerRow answers as too long.
-        const RowAnswer answer = AnswerRow(row, *book_);
-        // Most rows read as an earlier row did, and are answered from its text.
-        if (!fast.Append(out_, row, answer, json_)) {
+        // Most rows read as an earlier row did, and are answered from its
+        // text. The reader keeps MaxRowBytes + 1 bytes of a longer row,
+        // which both paths answer as too long.
+        Status rowStatus = Status::Invalid;
+        std::string_view error;
+        if (!fast.Append(out_, row, json_, rowStatus, error)) {
+            const RowAnswer answer = AnswerRow(row, *book_);
             Answer(row, answer);
+            rowStatus = answer.status;
+            error = answer.error;
         }
-        status = Worse(status, ExitFor(answer.status));
-        if (answer.status == Status::Invalid && invalid++ == 0) {
-            firstProblem = "row " + std::to_string(number) + ": " + std::string(answer.error);
+        status = Worse(status, ExitFor(rowStatus));
+        if (rowStatus == Status::Invalid && invalid++ == 0) {
+            firstProblem = "row " + std::to_string(number) + ": " + std::string(error);
         }
     }
     if (!out_.Flush()) {

@@ -3,47 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace varnolix::cli {
 namespace {
 
-constexpr char16_t Replacement = u'\uFFFD';
-
-// Length of the valid UTF-8 sequence at the start of `bytes` and its code
-// point, or 0 when it is not one.
-std::size_t DecodeOne(std::string_view bytes, char32_t& code) noexcept {
-    const auto lead = static_cast<std::uint8_t>(bytes[0]);
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1Fu, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0Fu, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07u, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<std::uint8_t>(bytes[i]);
-        if ((next & 0xC0u) != 0x80u) {
-            return 0;
-        }
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
+using detail::Replacement;
 
 // Decodes into `out`, replacing its content. A fault ends the decoding and
 // makes the result false, or, when `lossy`, puts U+FFFD for its first byte
@@ -77,7 +41,7 @@ LossyCopy CopyUtf8Lossy(std::string_view bytes, std::size_t maxUnits, char* to) 
             continue;
         }
         char32_t code = 0;
-        const std::size_t length = DecodeOne(bytes.substr(pos), code);
+        const std::size_t length = detail::DecodeSequence(bytes.substr(pos), code);
         const std::size_t needed = code >= 0x10000 ? 2 : 1;
         if (length == 0 || units + needed > maxUnits) {
             // An invalid sequence, or a pair the limit cuts: its first unit
@@ -100,7 +64,8 @@ LossyCopy CopyUtf8Lossy(std::string_view bytes, std::size_t maxUnits, char* to) 
 
 bool Utf8Units::NextOther(char16_t& unit) noexcept {
     if (low_ != 0) {
-        unit = std::exchange(low_, 0);
+        unit = low_;
+        low_ = 0;
         fastEnd_ = bytes_.size();
         return true;
     }
@@ -108,7 +73,7 @@ bool Utf8Units::NextOther(char16_t& unit) noexcept {
         return false;
     }
     char32_t code = 0;
-    const std::size_t length = DecodeOne(bytes_.substr(pos_), code);
+    const std::size_t length = detail::DecodeSequence(bytes_.substr(pos_), code);
     if (length == 0) {
         valid_ = false;
         if (!lossy_) {
@@ -125,8 +90,8 @@ bool Utf8Units::NextOther(char16_t& unit) noexcept {
         unit = static_cast<char16_t>(code);
     } else {
         code -= 0x10000;
-        unit = static_cast<char16_t>(0xD800 + (code >> 10));
-        low_ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        unit = static_cast<char16_t>(0xD800 + (code >> 10U));
+        low_ = static_cast<char16_t>(0xDC00 + (code & 0x3FFU));
         fastEnd_ = 0;
     }
     return true;

@@ -26,8 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static varnolix::cli::StringSink sink;
         static varnolix::cli::RowWriter writer(sink, false);
         sink.text.clear();
-        const bool taken = fast.Append(writer, row, answer, json);
+        varnolix::cli::Status status = varnolix::cli::Status::Invalid;
+        std::string_view error;
+        const bool taken = fast.Append(writer, row, json, status, error);
         writer.Flush();
+        if (taken && (status != answer.status || error != answer.error)) {
+            std::abort();
+        }
         const std::string& quick = sink.text;
         if (!taken) {
             if (!quick.empty()) {

@@ -132,8 +132,14 @@ TEST(FastRows, AgreesWithTheGeneralPath) {
                     AppendPlainRow(general, c.row, answer);
                 }
                 out.text.clear();
-                EXPECT_EQ(fast.Append(writer, c.row, answer, json), c.fast);
+                Status status = Status::Invalid;
+                std::string_view error;
+                EXPECT_EQ(fast.Append(writer, c.row, json, status, error), c.fast);
                 EXPECT_EQ(out.text, c.fast ? general : "");
+                if (c.fast) {
+                    EXPECT_EQ(status, answer.status);
+                    EXPECT_EQ(error, answer.error);
+                }
             }
         }
     }
