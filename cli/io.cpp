@@ -93,8 +93,8 @@ bool RowReader::Fill() {
     return true;
 }
 
-bool RowReader::Next(std::string_view& row, bool& overlong) {
-    overlong = false;
+bool RowReader::Next(std::string_view& row) {
+    bool overlong = false;  // the start of a longer row is kept in head_
     if (std::exchange(first_, false)) {
         // A byte-order mark is no part of the first row: it is dropped
         // before the row is measured, and never shown.
@@ -121,14 +121,12 @@ bool RowReader::Next(std::string_view& row, bool& overlong) {
             if (length > keep) {
                 head_.assign(start, keep);
                 row = head_;
-                overlong = true;
                 return true;
             }
             row = std::string_view(start, length);
             if (row.ends_with('\r')) {
                 row.remove_suffix(1);
             }
-            overlong = row.size() > limit_;
             return true;
         }
         if (eof_) {

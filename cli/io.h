@@ -76,10 +76,11 @@ class RowReader {
 public:
     RowReader(ByteSource& source, std::size_t limit);
 
-    // Sets `row` to the next row (valid until the next call) and `overlong`
-    // to whether it was cut; returns false at the end of the input or when
-    // the input failed (see Failed).
-    bool Next(std::string_view& row, bool& overlong);
+    // Sets `row` to the next row (valid until the next call), of which
+    // only limit + 1 bytes are kept when it is longer than the limit;
+    // returns false at the end of the input or when the input failed (see
+    // Failed).
+    bool Next(std::string_view& row);
 
     [[nodiscard]] bool Failed() const noexcept { return failed_; }
 

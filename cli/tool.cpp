@@ -301,11 +301,10 @@ int Tool::Batch(int status) {
     FastRows fast(*book_);
     RowReader reader(in_, MaxRowBytes);
     std::string_view row;
-    bool overlong = false;
     std::size_t number = 0;
     std::size_t invalid = 0;
     std::string firstProblem;
-    while (!out_.Failed() && reader.Next(row, overlong)) {
+    while (!out_.Failed() && reader.Next(row)) {
         ++number;
         // Most rows read as an earlier row did, and are answered from its
         // text. The reader keeps MaxRowBytes + 1 bytes of a longer row,

@@ -175,35 +175,37 @@ TEST(Utf8, DecodesStrictly) {
     EXPECT_EQ(ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
 }
 
+// Every row `input` holds, read `chunk` bytes at a time, with a limit of 256
+// bytes.
+std::vector<std::string> ReadRows(const std::string& input, std::size_t chunk) {
+    StringSource source(input, chunk);
+    RowReader reader(source, 256);
+    std::vector<std::string> rows;
+    std::string_view row;
+    while (reader.Next(row)) {
+        rows.emplace_back(row);
+    }
+    EXPECT_FALSE(reader.Failed());
+    return rows;
+}
+
 TEST(RowReader, DropsAByteOrderMarkBeforeMeasuringTheFirstRow) {
     const std::string longest(256, 'x');
     const struct {
         std::string input;
-        std::vector<std::string> rows;
-        std::vector<bool> cut;
+        std::vector<std::string> rows;  // a row longer than the limit is cut after one byte more
     } cases[] = {
-        {"\xEF\xBB\xBF" + longest + "\n" + longest, {longest, longest}, {false, false}},
-        {"\xEF\xBB\xBF" + longest + "x\n", {longest + "x"}, {true}},
-        {"\xEF\xBB\xBF", {}, {}},
-        {"\xEF\xBB\xBF\n", {""}, {false}},
-        {"\xEF\xBB", {"\xEF\xBB"}, {false}},
-        {"x\n\xEF\xBB\xBF", {"x", "\xEF\xBB\xBF"}, {false, false}},  // only at the very start
+        {"\xEF\xBB\xBF" + longest + "\n" + longest, {longest, longest}},
+        {"\xEF\xBB\xBF" + longest + "xy\n", {longest + "x"}},
+        {"\xEF\xBB\xBF", {}},
+        {"\xEF\xBB\xBF\n", {""}},
+        {"\xEF\xBB", {"\xEF\xBB"}},
+        {"x\n\xEF\xBB\xBF", {"x", "\xEF\xBB\xBF"}},  // only at the very start
     };
     for (const auto& c : cases) {
         for (const std::size_t chunk : {1, 2, 100000}) {
             SCOPED_TRACE(::testing::Message() << c.input.size() << " bytes, chunk " << chunk);
-            StringSource source(c.input, chunk);
-            RowReader reader(source, 256);
-            std::vector<std::string> rows;
-            std::vector<bool> cut;
-            std::string_view row;
-            bool overlong = false;
-            while (reader.Next(row, overlong)) {
-                rows.emplace_back(row);
-                cut.push_back(overlong);
-            }
-            EXPECT_EQ(rows, c.rows);
-            EXPECT_EQ(cut, c.cut);
+            EXPECT_EQ(ReadRows(c.input, chunk), c.rows);
         }
     }
 }
@@ -211,24 +213,8 @@ TEST(RowReader, DropsAByteOrderMarkBeforeMeasuringTheFirstRow) {
 TEST(RowReader, SplitsRowsHoweverTheInputArrives) {
     const std::string input = "\xEF\xBB\xBF粤B\r\n\n" + std::string(300, 'x') + "\n沪A\r\nlast";
     for (const std::size_t chunk : {1, 2, 7, 64, 100000}) {
-        StringSource source(input, chunk);
-        RowReader reader(source, 256);
-        std::vector<std::string> rows;
-        std::vector<bool> cut;
-        std::string_view row;
-        bool overlong = false;
-        while (reader.Next(row, overlong)) {
-            rows.emplace_back(row);
-            cut.push_back(overlong);
-        }
-        EXPECT_FALSE(reader.Failed());
-        ASSERT_EQ(rows.size(), 5u) << "chunk " << chunk;
-        EXPECT_EQ(rows[0], "粤B");
-        EXPECT_EQ(rows[1], "");
-        EXPECT_EQ(rows[2], std::string(257, 'x'));
-        EXPECT_EQ(rows[3], "沪A");
-        EXPECT_EQ(rows[4], "last");
-        EXPECT_EQ(cut, (std::vector<bool>{false, false, true, false, false}));
+        EXPECT_EQ(ReadRows(input, chunk), (std::vector<std::string>{"粤B", "", std::string(257, 'x'), "沪A", "last"}))
+            << "chunk " << chunk;
     }
 }
 
