@@ -43,7 +43,7 @@ void CopyShort(char* to, const char* from, std::size_t size) noexcept {
 
 }  // namespace
 
-FastRows::FastRows(const AnswerBook& book) : book_(book) {}
+FastRows::FastRows(const AnswerBook& book) : book_(book), prefixes_(book.Index().Entries().size()) {}
 
 bool FastRows::Make(Tail& tail, std::size_t fault, std::string_view row, bool json, std::string_view echo) {
     const RowAnswer answer = AnswerRow(row, book_);
@@ -107,16 +107,15 @@ bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& s
         tail = &faultTails_[form][fault];
     } else if (plate.prefix != nullptr) {
         std::vector<Tail>& tails = prefixTails_[form];
-        const std::size_t prefixes = book_.Index().Entries().size();
         if (tails.empty()) {
-            tails.resize(prefixes * Readings);
+            tails.resize(prefixes_ * Readings);
         }
         const std::size_t reading =
             ((static_cast<std::size_t>(plate.kind) * PowerGroupCount + static_cast<std::size_t>(plate.power)) * 2) +
             (plate.validShape ? 1 : 0);
         // Reading by reading: a batch uses few readings and many prefixes,
         // and each reading's tails lie together.
-        tail = &tails[reading * prefixes + plate.prefix->slot];
+        tail = &tails[reading * prefixes_ + plate.prefix->slot];
     }
     if (tail == nullptr || units.Escapes() || (tail->size == 0 && !Make(*tail, fault, row, json, row))) {
         return false;

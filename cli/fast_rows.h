@@ -66,6 +66,7 @@ private:
     void End(RowWriter& out, const char* begin, char* to, const Tail& tail, bool json) const;
 
     const AnswerBook& book_;
+    std::size_t prefixes_;  // how many prefixes the book has
     // By [json]: the tails made so far one after another; the tails of rows
     // with a prefix by reading and slot (made when the form is first used);
     // the invalid rows' tails by fault.

@@ -314,7 +314,8 @@ ParsedPlate ParseRead(const std::array<char16_t, Kept>& units, std::size_t count
         parsed.error = PlateError::Empty;
         return parsed;
     }
-    if (AbbreviationIndex(units[0]) == NoAbbreviation) {
+    const PrefixEntry* const prefix = count >= 2 ? index.Find(units[0], units[1]) : nullptr;
+    if (prefix == nullptr && AbbreviationIndex(units[0]) == NoAbbreviation) {
         if (count <= Kept) {
             parsed.kind = OtherIssuerKind(std::u16string_view(units.data(), count), parsed.province);
         }
@@ -325,7 +326,7 @@ ParsedPlate ParseRead(const std::array<char16_t, Kept>& units, std::size_t count
         return parsed;
     }
     parsed.province = units[0];
-    parsed.prefix = count >= 2 ? index.Find(units[0], units[1]) : nullptr;
+    parsed.prefix = prefix;
     if (parsed.prefix == nullptr) {
         parsed.error = PlateError::NoLetter;
         return parsed;
