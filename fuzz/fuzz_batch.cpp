@@ -26,11 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.insert(args.begin(), "--json");
     }
     const int status = varnolix::cli::RunLookupTool(args, in, out, err, false);
+    // A byte-order mark at the start is no part of any row.
+    std::string_view text = input;
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
     std::size_t rows = 0;
-    for (const char byte : input) {
+    for (const char byte : text) {
         rows += byte == '\n' ? 1 : 0;
     }
-    rows += (!input.empty() && input.back() != '\n') ? 1 : 0;
+    rows += (!text.empty() && text.back() != '\n') ? 1 : 0;
     std::size_t answers = 0;
     for (const char byte : out.text) {
         answers += byte == '\n' ? 1 : 0;
