@@ -4,7 +4,9 @@
 # random serials), beside `cat` of the same file and the same lookups in plain
 # Python, timed with hyperfine in interleaved rounds; then peak memory for one
 # million and ten million rows (/usr/bin/time -v).
-# Usage: ROUNDS=5 bench/batch.sh [BUILD_DIR]
+# BASELINE names another build of varnolix-lookup (an earlier commit's, say)
+# to time in the same rounds, side by side.
+# Usage: ROUNDS=5 [BASELINE=PATH] bench/batch.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -22,9 +24,15 @@ rounds=${ROUNDS:-5}
 for round in $(seq "$rounds"); do
     for input in mix regular; do
         # Exit status 2 is expected: the mix holds invalid rows on purpose.
+        baseline=()
+        if [ -n "${BASELINE:-}" ]; then
+            baseline=(-n "baseline - ($input)" "$BASELINE - <$work/$input.txt >/dev/null"
+                -n "baseline --json - ($input)" "$BASELINE --json - <$work/$input.txt >/dev/null")
+        fi
         hyperfine --warmup 1 --runs 3 -i --export-json "$work/fast-$round-$input.json" \
             -n "varnolix-lookup - ($input)" "$tool - <$work/$input.txt >/dev/null" \
             -n "varnolix-lookup --json - ($input)" "$tool --json - <$work/$input.txt >/dev/null" \
+            "${baseline[@]}" \
             -n "cat ($input)" "cat $work/$input.txt >/dev/null" >/dev/null 2>&1
         hyperfine --runs 1 --export-json "$work/python-$round-$input.json" \
             -n "python ($input)" "python3 bench/plate_lookup.py $work/table.txt <$work/$input.txt >/dev/null" \
@@ -38,7 +46,8 @@ for path in sorted(glob.glob(sys.argv[1] + "/*-*-*.json")):
     for result in json.load(open(path))["results"]:
         times.setdefault(result["command"], []).extend(result["times"])
 order = [f"{tool} ({input})" for input in ("mix", "regular")
-         for tool in ("varnolix-lookup -", "varnolix-lookup --json -", "cat", "python")]
+         for tool in ("varnolix-lookup -", "varnolix-lookup --json -", "baseline -", "baseline --json -", "cat", "python")
+         if f"{tool} ({input})" in times]
 print(f"{'command':36} {'runs':>4} {'median':>10} {'rows/s':>12} {'fastest':>10}")
 for command in order:
     runs = times[command]

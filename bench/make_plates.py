@@ -4,8 +4,10 @@
 Usage: make_plates.py ROWS TABLE [mix|regular] > rows.txt
 TABLE is the output of `varnolix-lookup --list`, so that the prefixes come
 from the program's own table. The mix (seeded, so every run is the same):
-valid numbers in several spellings, lower-case letters, prefixes with no
-table line, and malformed rows (no province, bad UTF-8, empty, too long).
+valid numbers in several spellings (separators, full-width letters and
+digits as input methods type them), new-energy plates of every series,
+lower-case letters, prefixes with no table line, and malformed rows (no
+province, bad UTF-8, empty, too long).
 `regular` writes regular plates of the table's prefixes with random serials.
 """
 import random
@@ -24,12 +26,21 @@ def main():
     for _ in range(rows):
         pick = 0.0 if regular else rng.random()
         number = "".join(rng.choice(serial) for _ in range(5))
-        if pick < 0.55:
+        digits = "".join(rng.choice("0123456789") for _ in range(5))
+        if pick < 0.50:
             row = rng.choice(prefixes) + number
-        elif pick < 0.65:
-            row = rng.choice(prefixes) + "·" + number
+        elif pick < 0.58:
+            row = rng.choice(prefixes) + rng.choice("·⋅ -") + number
+        elif pick < 0.62:
+            row = rng.choice(prefixes) + "D" + digits
+        elif pick < 0.66:
+            row = rng.choice(prefixes) + rng.choice("ABCEFGHJK") + rng.choice(serial) + digits[1:]
+        elif pick < 0.68:
+            row = rng.choice(prefixes) + digits + rng.choice("DF")
         elif pick < 0.72:
-            row = rng.choice(prefixes) + "D" + number
+            # full-width letters and digits
+            prefix = rng.choice(prefixes)
+            row = prefix[0] + "".join(chr(ord(c) + 0xFEE0) for c in prefix[1] + number)
         elif pick < 0.80:
             row = (rng.choice(prefixes) + number).lower()
         elif pick < 0.90:
