@@ -3,7 +3,6 @@
 #include <string>
 
 #include "cli/utf8.h"
-#include "lookup/plate_query.h"
 
 namespace varnolix::cli {
 
@@ -49,20 +48,18 @@ PrefixTexts MakeTexts(const PrefixEntry& entry) {
     PrefixTexts texts;
     texts.prefix = ToUtf8(entry.prefix);
     texts.linesJson.push_back('[');
-    for (std::size_t i = 0; i < entry.lines.size(); ++i) {
+    // Table lines only: a prefix no line answers has none, and its status
+    // says so (the window's sorry text is the window's).
+    for (std::size_t i = 0; entry.found && i < entry.lines.size(); ++i) {
         const std::u16string_view line = entry.lines[i];
         if (i > 0) {
             texts.linesJson += ',';
             texts.linesPlain += " | ";
+            texts.regions += " / ";
         }
         AppendJsonString(texts.linesJson, line);
         AppendUtf8(texts.linesPlain, line);
-        if (entry.found) {
-            if (i > 0) {
-                texts.regions += " / ";
-            }
-            AppendUtf8(texts.regions, SplitLine(line).region);
-        }
+        AppendUtf8(texts.regions, SplitLine(line).region);
     }
     texts.linesJson += ']';
     const CurrentArea* current = FindCurrentArea(entry.prefix[0], entry.prefix[1]);
@@ -81,10 +78,6 @@ AnswerBook::AnswerBook() {
     for (std::size_t a = 0; a < Abbreviations.size(); ++a) {
         provinces_[a] = ToUtf8(index_.ProvinceOf(Abbreviations[a]));
     }
-    notFoundJson_.push_back('[');
-    AppendJsonString(notFoundJson_, NotFoundMessage);
-    notFoundJson_.push_back(']');
-    AppendUtf8(notFoundPlain_, NotFoundMessage);
 }
 
 }  // namespace varnolix::cli

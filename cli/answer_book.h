@@ -18,8 +18,8 @@ namespace varnolix::cli {
 struct PrefixTexts {
     std::string prefix;        // 粤B
     std::string regions;       // region texts, " / " between, no padding; empty when not found
-    std::string linesJson;     // the lines as a JSON array
-    std::string linesPlain;    // the lines, " | " between (never in a line)
+    std::string linesJson;     // the table lines as a JSON array; [] when none answers
+    std::string linesPlain;    // the table lines, " | " between (never in a line); empty when none answers
     std::string currentJson;   // ,"current":{…} as CurrentJson writes it; empty when nothing is known
     std::string currentPlain;  // two columns, today's area and code, each with its tab before it
 };
@@ -49,17 +49,10 @@ public:
         return a == NoAbbreviation ? std::string_view() : std::string_view(provinces_[a]);
     }
 
-    // Returns the lines of a number that no table line answers, as JSON and
-    // plain text.
-    [[nodiscard]] std::string_view NotFoundJson() const noexcept { return notFoundJson_; }
-    [[nodiscard]] std::string_view NotFoundPlain() const noexcept { return notFoundPlain_; }
-
 private:
     PrefixIndex index_;
     std::vector<PrefixTexts> texts_;                             // by entry slot
     std::array<std::string, Abbreviations.size()> provinces_{};  // by position in Abbreviations
-    std::string notFoundJson_;
-    std::string notFoundPlain_;
 };
 
 }  // namespace varnolix::cli

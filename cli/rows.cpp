@@ -119,8 +119,6 @@ RowAnswer AnswerRow(std::string_view row, const AnswerBook& book) {
         answer.status = answer.plate.prefix->found ? Status::Found : Status::NotFound;
     } else {
         answer.status = Status::NotFound;
-        answer.notFoundJson = book.NotFoundJson();
-        answer.notFoundPlain = book.NotFoundPlain();
     }
     return answer;
 }
@@ -142,7 +140,7 @@ void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& a
     } else {
         out += KindName(answer.plate.kind);
         out += '\t';
-        out += answer.texts != nullptr ? std::string_view(answer.texts->linesPlain) : answer.notFoundPlain;
+        out += answer.texts != nullptr ? std::string_view(answer.texts->linesPlain) : std::string_view();
         out += '\t';
         if (!answer.plate.validShape) {
             out += ShapeNote;
@@ -194,7 +192,7 @@ void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& an
         out += answer.texts->currentJson;
     }
     out += ",\"lines\":";
-    out += answer.texts != nullptr ? std::string_view(answer.texts->linesJson) : answer.notFoundJson;
+    out += answer.texts != nullptr ? std::string_view(answer.texts->linesJson) : std::string_view("[]");
     if (!answer.plate.validShape) {
         AppendJsonField(out, "note", ShapeNote);
     }

@@ -21,10 +21,8 @@ struct RowAnswer {
     ParsedPlate plate;                   // its kind, prefix and shape
     const PrefixTexts* texts = nullptr;  // the prefix's texts, when it has a prefix
     std::string_view province;           // UTF-8; empty when the number names none
-    std::string_view notFoundJson;       // the lines of a number without a prefix
-    std::string_view notFoundPlain;
-    std::string_view error;  // why an invalid row is invalid
-    bool decoded = false;    // the row was read: short enough and UTF-8
+    std::string_view error;              // why an invalid row is invalid
+    bool decoded = false;                // the row was read: short enough and UTF-8
     bool shownAsIs = false;  // read, and echoed as it is in both forms: no control character, quote or backslash
 };
 

@@ -33,7 +33,7 @@ check version 0 "varnolix-lookup ${VARNOLIX_EXPECTED_VERSION:?the version projec
 check plate 0 '京A北京市（京）北京市\n' '' '' --plate 京 A
 check plate-not-found 1 '对不起,没有查到您要的信息\n' '' '' --plate 京 Ａ
 check region 0 '粤A广东省（粤）广州市\n' '' '' --region 广州市
-check numbers 1 '粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n京Z\tnot-found\t\t对不起,没有查到您要的信息\t\t\t\n' '' '' 粤B·12345 京Z
+check numbers 1 '粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n京Z\tnot-found\t\t\t\t\t\n' '' '' 粤B·12345 京Z
 check batch 2 '粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n\xef\xbf\xbd\xef\xbf\xbd\tinvalid\t\t\tinvalid UTF-8\t\t\n云a\tfound\t\t云A云南省（云）昆明市 | 云A云南省（云）东川市\t\t昆明市\t530100\n' \
     'varnolix-lookup: error: row 2: invalid UTF-8\n' '\xef\xbb\xbf粤B12345\r\n\xc0\xaf\r\n云a' -
 check json 0 '{"input":"粤BD12345","status":"found","prefix":"粤B","kind":"new-energy","energy":"battery-electric","province":"广东省","region":"深圳市","current":{"area":"深圳市","code":"440300","status":"current"},"lines":["粤B广东省（粤）深圳市"]}\n' '' '' --json 粤BD12345
@@ -64,6 +64,24 @@ if [ "$got" -eq 2 ] && grep -q '^varnolix-lookup: error: cannot read standard in
     passed=$((passed + 1))
 else
     failed=$((failed + 1)); echo "FAIL: closed standard input (status $got)"; cat "$work/err"
+fi
+
+# A failed write names the system's reason; a directory as input too.
+if [ -w /dev/full ]; then
+    "$tool" 粤B12345 >/dev/full 2>"$work/err"
+    got=$?
+    if [ "$got" -eq 3 ] && grep -qx 'varnolix-lookup: error: cannot write output: No space left on device' "$work/err"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1)); echo "FAIL: full disk (status $got)"; cat "$work/err"
+    fi
+fi
+"$tool" - <"$work" >"$work/out" 2>"$work/err"
+got=$?
+if [ "$got" -eq 2 ] && grep -qx 'varnolix-lookup: error: cannot read standard input after row 0: Is a directory' "$work/err"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1)); echo "FAIL: a directory as input (status $got)"; cat "$work/err"
 fi
 
 # A 100 MB row between two good ones: all three answered, in order, in

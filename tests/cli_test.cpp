@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -251,7 +252,7 @@ TEST(LookupTool, Modes) {
          "",
          1,
          "粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
-         "京z\tnot-found\t\t对不起,没有查到您要的信息\t\t\t\n",
+         "京z\tnot-found\t\t\t\t\t\n",
          ""},
         // Today's new-energy series and the forms input methods and typeset
         // pages produce; the echo is the input as given.
@@ -285,16 +286,16 @@ TEST(LookupTool, Modes) {
         {{"使189001", "WJ粤1006X"},
          "",
          1,
-         "使189001\tnot-found\tembassy\t对不起,没有查到您要的信息\t\t\t\n"
-         "WJ粤1006X\tnot-found\tarmed-police\t对不起,没有查到您要的信息\t\t\t\n",
+         "使189001\tnot-found\tembassy\t\t\t\t\n"
+         "WJ粤1006X\tnot-found\tarmed-police\t\t\t\t\n",
          ""},
         {{"--json", "-"},
          "WJ粤1006X\nZB00221\n",
          1,
          "{\"input\":\"WJ粤1006X\",\"status\":\"not-found\",\"kind\":\"armed-police\",\"province\":\"广东省\","
-         "\"lines\":[\"对不起,没有查到您要的信息\"]}\n"
+         "\"lines\":[]}\n"
          "{\"input\":\"ZB00221\",\"status\":\"not-found\",\"kind\":\"military\","
-         "\"lines\":[\"对不起,没有查到您要的信息\"]}\n",
+         "\"lines\":[]}\n",
          ""},
         {{"-"},
          "粤B12345\n\xFF\n\n沪A\t1\n",
@@ -328,7 +329,7 @@ TEST(LookupTool, Modes) {
          "[\"皖Q安徽省（皖）巢湖市\"]}\n"
          "{\"input\":\"琼F12345\",\"status\":\"not-found\",\"prefix\":\"琼F\",\"kind\":\"regular\",\"province\":"
          "\"海南省\",\"current\":{\"area\":\"儋州市\",\"code\":\"460400\",\"status\":\"current\"},\"lines\":"
-         "[\"对不起,没有查到您要的信息\"]}\n",
+         "[]}\n",
          ""},
         // An office that is no division has an area but no code.
         {{"粤Z1234港"},
@@ -614,9 +615,10 @@ TEST(LookupTool, AnswersOneRowPerInputRowAndShowsLongRowsCut) {
 }
 
 // A sink that fails after it has taken `room` bytes, as a closed pipe does.
-class ClosingSink final : public ByteSink {
+// A sink that takes `room` bytes, then fails with the system error `error`.
+class FailingSink final : public ByteSink {
 public:
-    explicit ClosingSink(std::size_t room) : room_(room) {}
+    FailingSink(std::size_t room, int error) : room_(room), error_(error) {}
     bool Write(std::string_view bytes) override {
         ++writes_;
         if (bytes.size() > room_) {
@@ -625,25 +627,62 @@ public:
         room_ -= bytes.size();
         return true;
     }
+    [[nodiscard]] int Error() const noexcept override { return error_; }
     [[nodiscard]] int Writes() const { return writes_; }
 
 private:
     int writes_ = 0;
     std::size_t room_;
+    int error_;
 };
 
-TEST(LookupTool, StopsQuietlyWhenTheOutputCloses) {
+// A source that fails at once with the system error `error`.
+class FailingSource final : public ByteSource {
+public:
+    explicit FailingSource(int error) : error_(error) {}
+    std::ptrdiff_t Read(char* /*buffer*/, std::size_t /*size*/) override { return -1; }
+    [[nodiscard]] int Error() const noexcept override { return error_; }
+
+private:
+    int error_;
+};
+
+// A closed pipe ends the run quietly; any other failed write is named, with
+// the system's reason, and the run stops at it.
+TEST(LookupTool, StopsWhenTheOutputFailsAndSaysWhyUnlessItClosed) {
     std::string input;
     for (int i = 0; i < 100000; ++i) {
         input += "粤B12345\n";
     }
-    StringSource in(input);
-    ClosingSink out(100);
+    const struct {
+        int error;
+        std::string err;
+    } cases[] = {
+        {EPIPE, ""},
+        {ENOSPC, "varnolix-lookup: error: cannot write output: " + ErrorText(ENOSPC) + "\n"},
+        {0, "varnolix-lookup: error: cannot write output\n"},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::string_view>& args :
+             {std::vector<std::string_view>{"-"}, std::vector<std::string_view>{"--list"}}) {
+            StringSource in(input);
+            FailingSink out(100, c.error);
+            StringSink err;
+            EXPECT_EQ(RunLookupTool(args, in, out, err, false), ExitOutputFailed);
+            EXPECT_EQ(out.Writes(), 1);
+            EXPECT_EQ(err.text, c.err);
+        }
+    }
+}
+
+TEST(LookupTool, SaysWhyTheInputCannotBeRead) {
+    FailingSource in(EISDIR);
+    StringSink out;
     StringSink err;
     const std::vector<std::string_view> args = {"-"};
-    EXPECT_EQ(RunLookupTool(args, in, out, err, false), ExitOutputFailed);
-    EXPECT_EQ(out.Writes(), 1);
-    EXPECT_EQ(err.text, "");
+    EXPECT_EQ(RunLookupTool(args, in, out, err, false), ExitInvalid);
+    EXPECT_EQ(out.text, "");
+    EXPECT_EQ(err.text, "varnolix-lookup: error: cannot read standard input after row 0: " + ErrorText(EISDIR) + "\n");
 }
 
 }  // namespace
