@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #ifdef _WIN32
@@ -30,6 +31,7 @@ std::ptrdiff_t FdSource::Read(char* buffer, std::size_t size) {
             return got;
         }
         if (errno != EINTR) {
+            error_ = errno;
             return -1;
         }
     }
@@ -46,11 +48,16 @@ bool FdSink::Write(std::string_view bytes) {
             if (errno == EINTR) {
                 continue;
             }
+            error_ = errno;
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
     return true;
+}
+
+std::string ErrorText(int error) {
+    return std::generic_category().message(error);
 }
 
 bool IsTerminal(int fd) noexcept {

@@ -16,6 +16,9 @@ public:
     // Reads up to `size` bytes into `buffer`; returns how many, 0 at the end
     // of the input, or -1 when the input cannot be read.
     virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+    // Returns the system's error number for the last read that failed; 0
+    // when there is none, or the source cannot tell.
+    [[nodiscard]] virtual int Error() const noexcept { return 0; }
 };
 
 class ByteSink {
@@ -23,6 +26,9 @@ public:
     virtual ~ByteSink() = default;
     // Writes all of `bytes`; returns false when they cannot be written.
     virtual bool Write(std::string_view bytes) = 0;
+    // Returns the system's error number for the last write that failed; 0
+    // when there is none, or the sink cannot tell.
+    [[nodiscard]] virtual int Error() const noexcept { return 0; }
 };
 
 // A file descriptor of the process (0 for standard input and so on).
@@ -30,19 +36,27 @@ class FdSource final : public ByteSource {
 public:
     explicit FdSource(int fd) : fd_(fd) {}
     std::ptrdiff_t Read(char* buffer, std::size_t size) override;
+    [[nodiscard]] int Error() const noexcept override { return error_; }
 
 private:
     int fd_;
+    int error_ = 0;
 };
 
 class FdSink final : public ByteSink {
 public:
     explicit FdSink(int fd) : fd_(fd) {}
     bool Write(std::string_view bytes) override;
+    [[nodiscard]] int Error() const noexcept override { return error_; }
 
 private:
     int fd_;
+    int error_ = 0;
 };
+
+// Returns the text the system gives for error number `error`: "No space left
+// on device".
+std::string ErrorText(int error);
 
 // Returns whether `fd` is a terminal.
 bool IsTerminal(int fd) noexcept;

@@ -1,8 +1,10 @@
 #include "cli/tool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/answer_book.h"
@@ -85,7 +87,8 @@ int ExitFor(Status status) noexcept {
 
 class Tool {
 public:
-    Tool(ByteSource& in, ByteSink& out, ByteSink& err, bool interactive) : in_(in), out_(out, interactive), err_(err) {}
+    Tool(ByteSource& in, ByteSink& out, ByteSink& err, bool interactive)
+        : in_(in), sink_(out), out_(out, interactive), err_(err) {}
 
     int Run(std::span<const std::string_view> args);
 
@@ -102,11 +105,15 @@ private:
         line += '\n';
         err_.Write(line);
     }
-    int Finish(int status) {
-        if (!out_.Flush()) {
-            return ExitOutputFailed;
+    int Finish(int status) { return out_.Flush() ? status : OutputFailed(); }
+    // Says once why the output failed, unless its reader went away (a
+    // closed pipe ends the run quietly), and returns the status for it.
+    int OutputFailed() {
+        const int error = sink_.Error();
+        if (error != EPIPE && !std::exchange(outputFailureTold_, true)) {
+            Error("cannot write output" + (error != 0 ? ": " + ErrorText(error) : std::string()));
         }
-        return status;
+        return ExitOutputFailed;
     }
 
     int List();
@@ -127,8 +134,10 @@ private:
     }
 
     ByteSource& in_;
+    ByteSink& sink_;
     RowWriter out_;
     ByteSink& err_;
+    bool outputFailureTold_ = false;
     bool json_ = false;
     const AnswerBook* book_ = nullptr;
 };
@@ -323,13 +332,15 @@ int Tool::Batch(int status) {
         }
     }
     if (!out_.Flush()) {
-        return ExitOutputFailed;
+        return OutputFailed();
     }
     if (invalid > 0) {
         Error(firstProblem + (invalid > 1 ? " (and " + std::to_string(invalid - 1) + " more invalid rows)" : ""));
     }
     if (reader.Failed()) {
-        Error("cannot read standard input after row " + std::to_string(number));
+        const int error = in_.Error();
+        Error("cannot read standard input after row " + std::to_string(number) +
+              (error != 0 ? ": " + ErrorText(error) : std::string()));
         return ExitInvalid;
     }
     return status;
