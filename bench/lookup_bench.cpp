@@ -14,21 +14,36 @@ namespace {
 using varnolix::AsciiUpper;
 using varnolix::NormaliseRegion;
 
+// Each query beside the plain scan, under the name the results show.
 struct PlateKey {
+    const char* name;
     std::u16string_view province, letter;
 };
-constexpr PlateKey PlateKeys[] = {{u"京", u"A"}, {u"京", u""}, {u"", u"A"}, {u"云", u"B"}};
-constexpr std::u16string_view RegionKeys[] = {u"北京市", u"广州", u"地区", u"不存在的地方"};
+constexpr PlateKey PlateKeys[] = {
+    {"plate 京 + A", u"京", u"A"},
+    {"plate 京 + (empty)", u"京", u""},
+    {"plate (empty) + A", u"", u"A"},
+    {"plate 云 + B (no match)", u"云", u"B"},
+};
 
-void QueryByPlate(benchmark::State& state) {
-    const PlateKey& key = PlateKeys[state.range(0)];
+struct RegionKey {
+    const char* name;
+    std::u16string_view region;
+};
+constexpr RegionKey RegionKeys[] = {
+    {"place 北京市", u"北京市"},
+    {"place 广州", u"广州"},
+    {"place 地区 (nothing left to search)", u"地区"},
+    {"place 不存在的地方 (no match)", u"不存在的地方"},
+};
+
+void QueryByPlate(benchmark::State& state, const PlateKey& key) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(varnolix::QueryByPlate(key.province, key.letter));
     }
 }
 
-void NaivePlate(benchmark::State& state) {
-    const PlateKey& key = PlateKeys[state.range(0)];
+void PlainPlate(benchmark::State& state, const PlateKey& key) {
     for (auto _ : state) {
         std::u16string joined(key.province);
         joined += key.letter;
@@ -36,39 +51,46 @@ void NaivePlate(benchmark::State& state) {
     }
 }
 
-void QueryByRegion(benchmark::State& state) {
-    const std::u16string_view region = RegionKeys[state.range(0)];
+void QueryByRegion(benchmark::State& state, const RegionKey& key) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(varnolix::QueryByRegion(region));
+        benchmark::DoNotOptimize(varnolix::QueryByRegion(key.region));
     }
 }
 
-void NaiveRegion(benchmark::State& state) {
-    const std::u16string_view region = RegionKeys[state.range(0)];
+void PlainRegion(benchmark::State& state, const RegionKey& key) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(varnolix::test_support::PlainScan(AsciiUpper(NormaliseRegion(region))));
+        benchmark::DoNotOptimize(varnolix::test_support::PlainScan(AsciiUpper(NormaliseRegion(key.region))));
     }
 }
 
 // A pasted megabyte in the place field: the whole query, normalising included.
 void QueryByRegionMegabyte(benchmark::State& state) {
     std::u16string region;
-    while (region.size() < (1u << 20)) {
+    while (region.size() < (1U << 20U)) {
         region += u"北京市地区a（）";
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(varnolix::QueryByRegion(region));
     }
 }
-BENCHMARK(QueryByRegionMegabyte)->Unit(benchmark::kMillisecond);
-
-// Arguments index the key tables above: 京A, 京 + empty, empty + A, 云B
-// (no match); 北京市, 广州, 地区, a place that is not there.
-BENCHMARK(QueryByPlate)->DenseRange(0, 3);
-BENCHMARK(NaivePlate)->DenseRange(0, 3);
-BENCHMARK(QueryByRegion)->DenseRange(0, 3);
-BENCHMARK(NaiveRegion)->DenseRange(0, 3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const PlateKey& key : PlateKeys) {
+        benchmark::RegisterBenchmark((std::string(key.name) + ": Varnolix").c_str(), QueryByPlate, key);
+        benchmark::RegisterBenchmark((std::string(key.name) + ": plain scan").c_str(), PlainPlate, key);
+    }
+    for (const RegionKey& key : RegionKeys) {
+        benchmark::RegisterBenchmark((std::string(key.name) + ": Varnolix").c_str(), QueryByRegion, key);
+        benchmark::RegisterBenchmark((std::string(key.name) + ": plain scan").c_str(), PlainRegion, key);
+    }
+    benchmark::RegisterBenchmark("place: a pasted megabyte", QueryByRegionMegabyte)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
