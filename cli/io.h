@@ -1,5 +1,6 @@
 // Byte streams for the terminal tool: file descriptors in the program,
-// strings in tests and benchmarks.
+// strings in tests and benchmarks. Every object here belongs to one run on
+// one thread; ErrorText may be called from any.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,6 @@
-// UTF-8 at the edges of the terminal tool; the lookups work in UTF-16.
+// UTF-8 at the edges of the terminal tool; the lookups work in UTF-16. The
+// functions are pure and safe from any thread; a Utf8Units reader belongs to
+// the thread reading with it.
 #pragma once
 
 #include <array>

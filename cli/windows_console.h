@@ -1,5 +1,6 @@
 // The Windows side of varnolix-lookup's streams: UTF-16 arguments, the
-// console's wide-character output, and byte-exact files and pipes.
+// console's wide-character output, and byte-exact files and pipes. For the
+// program's main thread: they set up and hold the process's own streams.
 #pragma once
 
 #ifdef _WIN32

@@ -1,7 +1,8 @@
 // The program's looks: each is compiled into the program's resources under
 // :/styles as a description (a JSON file: its name, a base widget style, the
 // colours of its palette, and "tabs": "buttons" to draw page tabs as
-// buttons), and is found by its name.
+// buttons), and is found by its name. It changes the application's style
+// and palette: for the GUI thread only.
 #pragma once
 
 #include <QString>

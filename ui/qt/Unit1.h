@@ -1,5 +1,6 @@
 // The main window: the plate and place query rows, the result list, the
-// exit and update buttons, the About page and the status line.
+// exit and update buttons, the About page and the status line. Like every
+// widget, for the GUI thread only.
 #pragma once
 
 #include <QString>

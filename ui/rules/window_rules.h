@@ -1,7 +1,9 @@
 // The main window's rules that are not drawing, the same for every toolkit:
 // the texts set at creation, the update page address, which query Enter runs,
 // what typing and a double click do to the default-button flags, and a
-// query's answer as the result list shows it. Standard C++ only.
+// query's answer as the result list shows it. Standard C++ only. The
+// constants and functions are safe from any thread; a DefaultButtons belongs
+// to its window's thread.
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
 // The main window on the Win32 API: the plate and place query rows, the
 // result list, the exit and update buttons, the About page and the status
-// line, from the form template in Unit1.rc.
+// line, from the form template in Unit1.rc. For the thread that runs its
+// message loop only, as every window is.
 #pragma once
 
 #ifndef NOMINMAX
