@@ -1,6 +1,7 @@
-; The Windows installer: both programs under Program Files, a Start-menu
-; entry, and an uninstaller registered with Windows. Built by the cross-build
-; (target varnolix_installer), which passes the paths and the version.
+; The Windows installer: the licence to agree to, both programs and the
+; licence under Program Files, a Start-menu entry, and an uninstaller
+; registered with Windows. Built by the cross-build (target
+; varnolix_packages), which passes the paths and the version.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -13,6 +14,9 @@ Name "Varnolix 车牌归属地查询"
 OutFile "${OUTFILE}"
 Icon "${ICON}"
 UninstallIcon "${ICON}"
+; LICENSE (plain ASCII) with CRLF line ends, each paragraph one line, which
+; the licence page wraps to its width; LICENSE.txt is the file as it is.
+LicenseData "${LICENSE_PAGE}"
 InstallDir "$PROGRAMFILES64\Varnolix"
 RequestExecutionLevel admin
 ; Windows' four-number form of the version, MAJOR.MINOR.YYYY.MMDD.
@@ -22,8 +26,9 @@ VIAddVersionKey "FileDescription" "Varnolix 车牌归属地查询 installer"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "CompanyName" "Varnolix"
-VIAddVersionKey "LegalCopyright" "Varnolix"
+VIAddVersionKey "LegalCopyright" "Copyright (c) 2018-2026 The Varnolix authors, MIT licence"
 
+Page license
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -34,6 +39,7 @@ Section "Varnolix"
     SetOutPath "$INSTDIR"
     File "${WINDOW_EXE}"
     File "${LOOKUP_EXE}"
+    File "${LICENSE}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "${SHORTCUT}" "$INSTDIR\varnolix.exe"
     WriteRegStr HKLM "${APP_KEY}" "DisplayName" "Varnolix 车牌归属地查询"
@@ -52,6 +58,7 @@ Section "Uninstall"
     Delete "${SHORTCUT}"
     Delete "$INSTDIR\varnolix.exe"
     Delete "$INSTDIR\varnolix-lookup.exe"
+    Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${APP_KEY}"
