@@ -9,12 +9,6 @@ bash scripts/setup.sh build package
 build=${1:-build}
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-# lintian judges the package as Debian's archive would; installed here if it
-# is missing (it belongs with the package checks' other tools in setup.sh).
-if ! command -v lintian >/dev/null; then
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian >/dev/null
-fi
 
 desktop-file-validate data/example.varnolix.Varnolix.desktop
 # The metadata as the build configured it, with the version.

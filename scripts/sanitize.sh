@@ -6,7 +6,7 @@
 # build-tsan/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh build run test
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLIX_WERROR=ON \
     -DVARNOLIX_SANITIZE=ON -DVARNOLIX_HARDEN=OFF -DVARNOLIX_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize

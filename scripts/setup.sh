@@ -1,20 +1,52 @@
 #!/usr/bin/env bash
-# Installs what building, testing and running Varnolix needs on Debian 12,
-# skipping whatever is already there. Safe to run again.
+# Installs on Debian 12 the packages that the named groups need, skipping
+# whatever is already there; with no group, all of them. Safe to run again:
+# apt is asked (update, then install) only when something is missing.
+# Usage: scripts/setup.sh [GROUP...]
+#   build      compile both programs: compiler, CMake, Ninja, Qt 6, Python
+#              (the build generates the tables), rsvg-convert (the icons)
+#   run        open the window: the Song face it is drawn in
+#   test       the tests and benchmarks: GoogleTest, Google Benchmark, GNU time
+#   lint       clang-format, clang-tidy, git (scripts/lint.sh)
+#   fuzz       clang with libFuzzer (scripts/fuzz.sh)
+#   package    the Debian package's checks: dpkg-shlibdeps, file,
+#              desktop-file-validate, appstreamcli, lintian (scripts/package.sh)
+#   hardening  readelf (scripts/hardening.sh)
+#   tools      screenshots and the benchmark scripts: Xvfb, xdotool,
+#              ImageMagick, hyperfine
+# Each script asks for what it uses: scripts/run.sh for build and run,
+# scripts/test.sh for build, run and test, and so on. scripts/windows.sh
+# installs its own (mingw-w64, Wine, NSIS …).
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-tidy clang-format binutils
-    fonts-arphic-uming
-    xvfb xauth xdotool x11-utils imagemagick hyperfine python3 time
-    librsvg2-bin desktop-file-utils appstream dpkg-dev
+declare -A groups=(
+    [build]="build-essential cmake ninja-build pkg-config python3 qt6-base-dev qt6-base-dev-tools libgl-dev librsvg2-bin"
+    [run]="fonts-arphic-uming"
+    [test]="libgtest-dev libbenchmark-dev time"
+    [lint]="clang-tidy clang-format git"
+    [fuzz]="clang libclang-rt-14-dev"
+    [package]="dpkg-dev file desktop-file-utils appstream lintian"
+    [hardening]="binutils"
+    [tools]="xvfb xauth xdotool imagemagick hyperfine time"
 )
+order=(build run test lint fuzz package hardening tools)
+
+wanted=("$@")
+[ ${#wanted[@]} -gt 0 ] || wanted=("${order[@]}")
+packages=()
+for group in "${wanted[@]}"; do
+    if [ -z "${groups[$group]+set}" ]; then
+        echo "scripts/setup.sh: no group '$group'; the groups are: ${order[*]}" >&2
+        exit 2
+    fi
+    read -r -a listed <<<"${groups[$group]}"
+    packages+=("${listed[@]}")
+done
 
 missing=()
 for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' &&
+        [[ " ${missing[*]} " != *" $package "* ]]; then
         missing+=("$package")
     fi
 done
@@ -28,4 +60,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "varnolix: installing ${missing[*]}" >&2
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
