@@ -6,12 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
-export WINEPREFIX
-WINEPREFIX=$(mktemp -d)/wine
-trap 'rm -rf "$(dirname "$WINEPREFIX")"' EXIT
-exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+# A fresh Wine prefix and the times of this run only, removed at its end:
+# runs at the same time keep theirs apart.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export WINEPREFIX=$work/wine
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 set -euo pipefail
-runs=$1
+runs=$1 results=$2
 source scripts/wine-env.sh
 varnolix_wine_prefix
 /usr/lib/wine/wineserver -p
@@ -31,14 +33,14 @@ measure() {
     echo $(( (end - start) / 1000000 ))
 }
 median() { sort -n | awk "{a[NR]=\$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}"; }
-: >/tmp/startup-win.varnolix; : >/tmp/startup-win.minimal
+: >"$results/varnolix"; : >"$results/minimal"
 measure build-windows/bench/minimal_window.exe "^Minimal CJK window" >/dev/null  # warm the caches
 measure build-windows/app/varnolix.exe "^Varnolix1" >/dev/null
 for ((i = 0; i < runs; i++)); do
-    measure build-windows/app/varnolix.exe "^Varnolix1" >>/tmp/startup-win.varnolix
-    measure build-windows/bench/minimal_window.exe "^Minimal CJK window" >>/tmp/startup-win.minimal
+    measure build-windows/app/varnolix.exe "^Varnolix1" >>"$results/varnolix"
+    measure build-windows/bench/minimal_window.exe "^Minimal CJK window" >>"$results/minimal"
 done
-vt=$(median </tmp/startup-win.varnolix); mt=$(median </tmp/startup-win.minimal)
+vt=$(median <"$results/varnolix"); mt=$(median <"$results/minimal")
 printf "%-20s %10s\n" program "median ms" varnolix.exe "$vt" minimal_window.exe "$mt"
 awk -v vt="$vt" -v mt="$mt" "BEGIN {printf \"ratio                %10.2f\n\", vt / mt}"
-' bash "$runs"
+' bash "$runs" "$work"

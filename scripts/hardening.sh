@@ -7,6 +7,7 @@
 # Usage: scripts/hardening.sh [BUILD_DIR]
 set -uo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh hardening || exit
 build=${1:-build}
 passed=0 failed=0
 check() {  # check WHAT BINARY COMMAND...
@@ -23,15 +24,21 @@ for binary in "$build/app/varnolix" "$build/cli/varnolix-lookup"; do
     if [ ! -f "$binary" ]; then
         failed=$((failed + 1)); echo "MISSING: $binary"; continue
     fi
-    check "position-independent executable" "$binary" bash -c "readelf -hW '$binary' | grep -q 'Type:.*DYN' && readelf -dW '$binary' | grep -q 'FLAGS_1.*PIE'"
-    check "RELRO" "$binary" bash -c "readelf -lW '$binary' | grep -q GNU_RELRO"
-    check "immediate binding" "$binary" bash -c "readelf -dW '$binary' | grep -qE 'BIND_NOW|FLAGS_1.*NOW'"
-    check "non-executable stack" "$binary" bash -c "readelf -lW '$binary' | grep GNU_STACK | grep -qv 'RWE'"
-    check "stack protector" "$binary" bash -c "readelf --dyn-syms -W '$binary' | grep -q __stack_chk_fail"
+    # Each path is an argument of the little script, never part of its text.
+    check "position-independent executable" "$binary" bash -c \
+        'readelf -hW "$1" | grep -q "Type:.*DYN" && readelf -dW "$1" | grep -q "FLAGS_1.*PIE"' _ "$binary"
+    check "RELRO" "$binary" bash -c 'readelf -lW "$1" | grep -q GNU_RELRO' _ "$binary"
+    check "immediate binding" "$binary" bash -c 'readelf -dW "$1" | grep -qE "BIND_NOW|FLAGS_1.*NOW"' _ "$binary"
+    check "non-executable stack" "$binary" bash -c 'readelf -lW "$1" | grep GNU_STACK | grep -qv RWE' _ "$binary"
+    check "stack protector" "$binary" bash -c 'readelf --dyn-syms -W "$1" | grep -q __stack_chk_fail' _ "$binary"
 done
-check "_FORTIFY_SOURCE=2 for every source" "$build/compile_commands.json" bash -c "
-    total=\$(grep -c '\"command\"' '$build/compile_commands.json')
-    fortified=\$(grep '\"command\"' '$build/compile_commands.json' | grep -c -- '-D_FORTIFY_SOURCE=2')
-    [ \"\$total\" -gt 0 ] && [ \"\$total\" -eq \"\$fortified\" ]"
+# GoogleTest, where the build compiles it from its sources (VARNOLIX_GTEST_SOURCE),
+# is not the project's code and is built with its own flags.
+gtest_source=$(sed -n 's/^VARNOLIX_GTEST_SOURCE:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null)
+check "_FORTIFY_SOURCE=2 for every source" "$build/compile_commands.json" bash -c '
+    commands=$(grep "\"command\"" "$1" | if [ -n "$2" ]; then grep -v -F -e " -c $2/"; else cat; fi)
+    total=$(grep -c . <<<"$commands")
+    fortified=$(grep -c -e -D_FORTIFY_SOURCE=2 <<<"$commands")
+    [ "$total" -gt 0 ] && [ "$total" -eq "$fortified" ]' _ "$build/compile_commands.json" "$gtest_source"
 echo "hardening: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

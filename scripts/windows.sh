@@ -5,7 +5,8 @@
 #   - both programs import system DLLs only, and the window is small;
 #   - the installer installs silently, both installed programs run, and the
 #     uninstaller leaves nothing behind;
-#   - varnolix-lookup.exe answers byte for byte as the Linux build (build/).
+#   - varnolix-lookup.exe answers byte for byte as the Linux build (build/,
+#     whose varnolix-lookup is brought up to date first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 missing=()
@@ -18,7 +19,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-[ -x build/cli/varnolix-lookup ] || bash scripts/build.sh
+# The Linux varnolix-lookup the Windows one is compared with, as the sources
+# are now: configured as scripts/build.sh configures build/ (the linux
+# preset) where build/ is not yet, and brought up to date either way.
+[ -f build/CMakeCache.txt ] || cmake --preset linux >/dev/null
+cmake --build build --target varnolix-lookup
 
 work=$(mktemp -d)
 xvfb=

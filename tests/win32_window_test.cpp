@@ -123,7 +123,9 @@ void PutOnClipboard(HWND owner, std::u16string_view text) {
 
 class Win32Window : public ::testing::Test {
 protected:
-    std::unique_ptr<TForm1> form;
+    // The tests are GoogleTest's subclasses of this fixture and reach the
+    // window through it.
+    std::unique_ptr<TForm1> form;  // NOLINT(cppcoreguidelines-non-private-member-variables-in-classes)
 
     void SetUp() override {
         form = std::make_unique<TForm1>();
@@ -477,7 +479,7 @@ TEST_F(Win32Window, DoubleClickEmptiesAndFlags) {
     const std::vector<std::u16string_view> lines = rules::SplitLines(shown);
     EXPECT_GT(lines.size(), 1U);
     for (const std::u16string_view line : lines) {
-        EXPECT_NE(line.find(u"京"), std::u16string_view::npos);
+        EXPECT_NE(line.find(u'京'), std::u16string_view::npos);
     }
 
     ClickAt(Item(IDC_EDIT2), 2);
