@@ -1,6 +1,8 @@
 #include "cli/fast_rows.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "cli/utf8.h"
 #include "lookup/plate_number.h"
@@ -54,7 +56,8 @@ bool FastRows::Make(Tail& tail, std::size_t fault, std::string_view row, bool js
         AppendPlainRow(scratch_, row, answer);
     }
     const std::size_t head = json ? JsonHead.size() : 0;
-    if (scratch_.compare(0, head, JsonHead.substr(0, head)) != 0 || scratch_.compare(head, echo.size(), echo) != 0) {
+    if (scratch_.compare(0, head, JsonHead.substr(0, head)) != 0 || scratch_.compare(head, echo.size(), echo) != 0 ||
+        scratch_.size() - head - echo.size() > std::numeric_limits<std::uint16_t>::max()) {
         return false;
     }
     std::string& tails = tails_[json ? 1 : 0];

@@ -1,5 +1,7 @@
 #include "cli/rows.h"
 
+#include <algorithm>
+
 #include "cli/utf8.h"
 
 namespace varnolix::cli {
@@ -27,15 +29,10 @@ std::u16string ShownInput(std::string_view input) {
 }
 
 void AppendPlainInput(std::string& out, std::string_view input, const RowAnswer& answer) {
-    // The common case: read, and printable; copied as it is.
-    bool plain = answer.decoded;
-    for (const char byte : answer.shownAsIs ? std::string_view() : input) {
-        if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) {
+    // The common case: read, and printable; copied as it is. A quote or
+    // backslash, which JSON escapes, is printable here.
+    const auto control = [](char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F; };
+    if (answer.shownAsIs || (answer.decoded && std::none_of(input.begin(), input.end(), control))) {
         out.append(input);
         return;
     }

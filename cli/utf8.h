@@ -23,48 +23,6 @@ constexpr bool IsEscaped(char32_t code) noexcept {
     return code < 0x20 || code == 0x7F || code == '"' || code == '\\';
 }
 
-namespace detail {
-
-inline constexpr char16_t Replacement = u'\uFFFD';
-
-// Returns the length of the valid UTF-8 sequence at the start of `bytes`
-// (not empty) and sets `code` to its code point; returns 0 when it is not
-// one: an overlong form, a surrogate, beyond U+10FFFF, or cut short.
-constexpr std::size_t DecodeSequence(std::string_view bytes, char32_t& code) noexcept {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1FU, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0FU, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07U, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[i]);
-        if ((next & 0xC0U) != 0x80U) {
-            return 0;
-        }
-        code = (code << 6U) | (next & 0x3FU);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
-
-}  // namespace detail
-
 // Strict UTF-8 (as DecodeUtf8 reads it), read as UTF-16 units one at a
 // time, without a copy: the one decoder of the tool. A batch row is read
 // once, as the plate grammar asks for its units.

@@ -63,9 +63,6 @@ constexpr std::array<char16_t, AsciiUnits> AsciiReadRule = [] {
     std::array<char16_t, AsciiUnits> read{};
     for (char16_t unit = 0; unit < AsciiUnits; ++unit) {
         read[unit] = IsSeparator(unit) ? SeparatorMark : Read(unit);
-        if (read[unit] == SeparatorMark && !IsSeparator(unit)) {
-            throw "an ASCII unit read as the separators' mark";
-        }
     }
     return read;
 }();
@@ -86,34 +83,9 @@ constexpr bool IsDigit(char16_t unit) noexcept {
 }
 
 // Letters and digits of a plate's serial: I and O are never issued.
-constexpr bool IsSerialRule(char16_t unit) noexcept {
+constexpr bool IsSerialUnit(char16_t unit) noexcept {
     return IsDigit(unit) || (unit >= u'A' && unit <= u'Z' && unit != u'I' && unit != u'O');
 }
-
-// The rule above as one bit per unit from 0 to Z, as serials are read often.
-constexpr std::uint64_t SerialBits = [] {
-    std::uint64_t bits = 0;
-    for (char16_t unit = u'0'; unit <= u'Z'; ++unit) {
-        bits |= IsSerialRule(unit) ? std::uint64_t{1} << (unit - u'0') : 0;
-    }
-    return bits;
-}();
-
-constexpr bool IsSerialUnit(char16_t unit) noexcept {
-    const auto bit = static_cast<unsigned>(unit - u'0');
-    return bit < 64 && ((SerialBits >> bit) & 1U) != 0;
-}
-
-static_assert(
-    [] {
-        for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
-            if (IsSerialUnit(static_cast<char16_t>(unit)) != IsSerialRule(static_cast<char16_t>(unit))) {
-                return false;
-            }
-        }
-        return true;
-    }(),
-    "the serial bits say what the serial rule says");
 
 bool AllSerial(std::u16string_view units) noexcept {
     for (const char16_t unit : units) {
