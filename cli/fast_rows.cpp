@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "cli/utf8.h"
+#include "answer/utf8.h"
 #include "lookup/plate_number.h"
 
 namespace varnolix::cli {

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/answer_book.h"
+#include "answer/answer_book.h"
 #include "cli/io.h"
-#include "cli/rows.h"
+#include "answer/rows.h"
 #include "lookup/plate_number.h"
 
 namespace varnolix::cli {

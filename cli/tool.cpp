@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "cli/answer_book.h"
+#include "answer/answer_book.h"
+#include "answer/listings.h"
 #include "cli/fast_rows.h"
-#include "cli/rows.h"
-#include "cli/utf8.h"
+#include "answer/rows.h"
+#include "answer/utf8.h"
 #include "lookup/plate_query.h"
 #include "lookup/version.h"
 
@@ -25,6 +26,7 @@ constexpr std::string_view Usage =
     "       varnolix-lookup [--json] -\n"
     "       varnolix-lookup [--json] --plate ABBREVIATION [LETTER]\n"
     "       varnolix-lookup [--json] --region PLACE\n"
+    "       varnolix-lookup [--json] --area PLACE|CODE\n"
     "       varnolix-lookup [--json] --list [--current]\n"
     "       varnolix-lookup --help | --version\n"
     "\n"
@@ -38,6 +40,9 @@ constexpr std::string_view Usage =
     "                    window's plate query shows them\n"
     "  --region PLACE    every table line that mentions PLACE, as the window's\n"
     "                    place query shows them\n"
+    "  --area PLACE|CODE today's areas whose name or former name holds PLACE,\n"
+    "                    or whose division code begins with CODE (襄阳, 420600),\n"
+    "                    from open data, as --list --current shows them\n"
     "  --json            answers as JSON Lines; a new-energy plate's also says\n"
     "                    what drives it: \"energy\":\"battery-electric\" or \"other\"\n"
     "  --list            the 395 table lines\n"
@@ -119,9 +124,8 @@ private:
     }
 
     int List();
-    // Today's area of every prefix the open data know, as TSV with a header
-    // (or JSON Lines).
-    int ListCurrent();
+    // Today's area of each of `areas`, as TSV with a header (or JSON Lines).
+    int Areas(std::span<const CurrentArea* const> areas);
     int Query(const std::vector<std::u16string_view>& lines, std::string_view input);
     // Plate numbers with their positions on the command line.
     int Plates(const std::vector<std::pair<std::size_t, std::string_view>>& plates);
@@ -166,18 +170,21 @@ int Tool::Run(std::span<const std::string_view> args) {
             json_ = true;
         } else if (arg == "--current") {
             current = true;
-        } else if (arg == "--list" || arg == "--plate" || arg == "--region") {
+        } else if (arg == "--list" || arg == "--plate" || arg == "--region" || arg == "--area") {
             if (mode) {
                 return UsageError(std::string(arg) + " cannot go with " + std::string(*mode));
             }
             mode = arg;
-            const std::size_t wanted = arg == "--list" ? 0 : arg == "--region" ? 1 : 2;
+            const std::size_t wanted = arg == "--list" ? 0 : arg == "--plate" ? 2 : 1;
             while (operands.size() < wanted && i + 1 < args.size() &&
                    (arg != "--plate" || operands.empty() || !args[i + 1].starts_with('-'))) {
                 operands.push_back(args[++i]);
             }
             if (arg != "--list" && operands.empty()) {
-                return UsageError(std::string(arg) + " needs " + (arg == "--plate" ? "an abbreviation" : "a place"));
+                return UsageError(std::string(arg) + " needs " +
+                                  (arg == "--plate"  ? "an abbreviation"
+                                   : arg == "--area" ? "a place or a division code"
+                                                     : "a place"));
             }
         } else {
             return UsageError("unknown option '" + ToUtf8(DecodeUtf8Lossy(arg)) + "'");
@@ -189,8 +196,15 @@ int Tool::Run(std::span<const std::string_view> args) {
     if (current && mode != "--list") {
         return UsageError("--current goes only with --list");
     }
+    if (mode == "--list" && current) {
+        std::vector<const CurrentArea*> areas;
+        for (const CurrentArea& area : CurrentAreas()) {
+            areas.push_back(&area);
+        }
+        return Areas(areas);
+    }
     if (mode == "--list") {
-        return current ? ListCurrent() : List();
+        return List();
     }
     if (mode) {
         std::vector<std::u16string> texts(operands.size());
@@ -201,6 +215,9 @@ int Tool::Run(std::span<const std::string_view> args) {
             }
         }
         std::string input(operands.front());
+        if (mode == "--area") {
+            return Areas(SearchCurrentAreas(texts[0]));
+        }
         if (mode == "--region") {
             return Query(QueryByRegion(texts[0]), input);
         }
@@ -227,58 +244,33 @@ int Tool::List() {
     return Finish(ExitFound);
 }
 
-int Tool::ListCurrent() {
-    const PrefixIndex& index = Book().Index();
+int Tool::Areas(std::span<const CurrentArea* const> areas) {
     std::string& text = out_.Text();
     if (!json_) {
-        text += "prefix\tarea\tcode\tstatus\tsince\ttable\n";
+        text += CurrentAreaHeader;
     }
-    for (const CurrentArea& current : CurrentAreas()) {
-        const PrefixEntry* entry = index.Find(current.abbreviation, current.letter);
-        const PrefixTexts* texts = entry != nullptr && entry->found ? &Book().Of(*entry) : nullptr;
-        const std::u16string prefix{current.abbreviation, current.letter};
+    for (const CurrentArea* current : areas) {
         if (json_) {
-            text += R"({"prefix":)";
-            AppendJsonString(text, prefix);
-            AppendCurrentJson(text, &current);
-            text += R"(,"table":)";
-            text += texts != nullptr ? std::string_view(texts->linesJson) : std::string_view("[]");
-            text += "}\n";
+            AppendCurrentAreaJson(text, *current, Book());
         } else {
-            AppendUtf8(text, prefix);
-            AppendCurrentPlain(text, &current);
-            text += '\t';
-            text += AreaStatusName(current.status);
-            text += '\t';
-            text += current.since != 0 ? std::to_string(current.since) : std::string();
-            text += '\t';
-            text += texts != nullptr ? std::string_view(texts->linesPlain) : std::string_view();
-            text += '\n';
+            AppendCurrentAreaPlain(text, *current, Book());
         }
         out_.EndRow();
     }
-    return Finish(ExitFound);
+    return Finish(areas.empty() ? ExitNotFound : ExitFound);
 }
 
 int Tool::Query(const std::vector<std::u16string_view>& lines, std::string_view input) {
-    const bool found = !(lines.size() == 1 && lines.front() == NotFoundMessage);
     std::string& text = out_.Text();
     if (json_) {
-        text += R"({"input":)";
-        AppendJsonString(text, DecodeUtf8Lossy(input));
-        text += found ? R"(,"status":"found","lines":[)" : R"(,"status":"not-found","lines":[)";
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            text += i == 0 ? "" : ",";
-            AppendJsonString(text, lines[i]);
-        }
-        text += "]}\n";
+        AppendQueryJson(text, input, lines);
     } else {
         for (const std::u16string_view line : lines) {
             AppendUtf8(text, line);
             text += '\n';
         }
     }
-    return Finish(found ? ExitFound : ExitNotFound);
+    return Finish(QueryFound(lines) ? ExitFound : ExitNotFound);
 }
 
 int Tool::Plates(const std::vector<std::pair<std::size_t, std::string_view>>& plates) {

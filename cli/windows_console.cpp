@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/utf8.h"
+#include "answer/utf8.h"
 
 namespace varnolix::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/tool.h"
-#include "cli/utf8.h"
+#include "answer/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         answers += byte == '\n' ? 1 : 0;
     }
     std::u16string decoded;
-    if (answers != rows || status < 0 || status > 2 || !varnolix::cli::DecodeUtf8(out.text, decoded) ||
+    if (answers != rows || status < 0 || status > 2 || !varnolix::DecodeUtf8(out.text, decoded) ||
         (!out.text.empty() && out.text.back() != '\n')) {
         std::abort();
     }

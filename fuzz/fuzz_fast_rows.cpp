@@ -8,25 +8,25 @@
 #include <string>
 #include <string_view>
 
-#include "cli/answer_book.h"
+#include "answer/answer_book.h"
 #include "cli/fast_rows.h"
 #include "cli/io.h"
-#include "cli/rows.h"
+#include "answer/rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const varnolix::cli::AnswerBook book;
+    static const varnolix::AnswerBook book;
     static varnolix::cli::FastRows fast(book);
     const std::string_view row(reinterpret_cast<const char*>(data), size);
-    if (row.find('\n') != std::string_view::npos || row.size() > varnolix::cli::MaxRowBytes + 1) {
+    if (row.find('\n') != std::string_view::npos || row.size() > varnolix::MaxRowBytes + 1) {
         return 0;  // the reader never hands over such a row: it keeps MaxRowBytes + 1 of a longer one
     }
-    const varnolix::cli::RowAnswer answer = varnolix::cli::AnswerRow(row, book);
+    const varnolix::RowAnswer answer = varnolix::AnswerRow(row, book);
     for (const bool json : {false, true}) {
         // One writer for the whole run, as in the tool.
         static varnolix::cli::StringSink sink;
         static varnolix::cli::RowWriter writer(sink, false);
         sink.text.clear();
-        varnolix::cli::Status status = varnolix::cli::Status::Invalid;
+        varnolix::Status status = varnolix::Status::Invalid;
         std::string_view error;
         const bool taken = fast.Append(writer, row, json, status, error);
         writer.Flush();
@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         std::string general;
         if (json) {
-            varnolix::cli::AppendJsonRow(general, row, answer);
+            varnolix::AppendJsonRow(general, row, answer);
         } else {
-            varnolix::cli::AppendPlainRow(general, row, answer);
+            varnolix::AppendPlainRow(general, row, answer);
         }
         if (quick != general) {
             std::abort();

@@ -6,27 +6,27 @@
 #include <string>
 #include <string_view>
 
-#include "cli/rows.h"
-#include "cli/utf8.h"
+#include "answer/rows.h"
+#include "answer/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const varnolix::cli::AnswerBook book;
+    static const varnolix::AnswerBook book;
     const std::string_view row(reinterpret_cast<const char*>(data), size);
-    const varnolix::cli::RowAnswer answer = varnolix::cli::AnswerRow(row, book);
-    if ((answer.status == varnolix::cli::Status::Invalid) == answer.error.empty()) {
+    const varnolix::RowAnswer answer = varnolix::AnswerRow(row, book);
+    if ((answer.status == varnolix::Status::Invalid) == answer.error.empty()) {
         std::abort();
     }
     for (const bool json : {false, true}) {
         std::string out;
         if (json) {
-            varnolix::cli::AppendJsonRow(out, row, answer);
+            varnolix::AppendJsonRow(out, row, answer);
         } else {
-            varnolix::cli::AppendPlainRow(out, row, answer);
+            varnolix::AppendPlainRow(out, row, answer);
         }
         // One line of valid UTF-8; a plain row has its seven columns, and a
         // JSON row no raw tab.
         std::u16string decoded;
-        if (out.empty() || out.find('\n') != out.size() - 1 || !varnolix::cli::DecodeUtf8(out, decoded)) {
+        if (out.empty() || out.find('\n') != out.size() - 1 || !varnolix::DecodeUtf8(out, decoded)) {
             std::abort();
         }
         std::size_t tabs = 0;

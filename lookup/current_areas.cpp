@@ -1,7 +1,9 @@
 #include "lookup/current_areas.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "lookup/ascii.h"
 #include "lookup/plate_table.h"
@@ -66,6 +68,30 @@ const CurrentArea* FindCurrentArea(char16_t abbreviation, char16_t letter) noexc
 
 std::span<const CurrentArea> CurrentAreas() noexcept {
     return Rows;
+}
+
+std::vector<const CurrentArea*> SearchCurrentAreas(std::u16string_view query) {
+    std::vector<const CurrentArea*> found;
+    if (query.empty()) {
+        return found;
+    }
+    constexpr std::size_t CodeDigits = 6;
+    const bool digits =
+        query.size() <= CodeDigits && std::all_of(query.begin(), query.end(), [](char16_t unit) {
+            return unit >= u'0' && unit <= u'9';
+        });
+    for (const CurrentArea& row : Rows) {
+        bool named = row.area.find(query) != std::u16string_view::npos ||
+                     row.former.find(query) != std::u16string_view::npos;
+        if (!named && digits && row.code != 0) {
+            const std::string code = std::to_string(row.code);
+            named = code.size() >= query.size() && std::equal(query.begin(), query.end(), code.begin());
+        }
+        if (named) {
+            found.push_back(&row);
+        }
+    }
+    return found;
 }
 
 }  // namespace varnolix

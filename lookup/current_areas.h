@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace varnolix {
 
@@ -47,5 +48,13 @@ const CurrentArea* FindCurrentArea(char16_t abbreviation, char16_t letter) noexc
 // Returns every prefix FindCurrentArea answers, abbreviation by abbreviation
 // in the table's order and A to Z within each.
 std::span<const CurrentArea> CurrentAreas() noexcept;
+
+// Returns, in CurrentAreas()' order, every prefix whose today's area `query`
+// names: an area whose name, or former name, contains `query` (code units
+// compared exactly, as the place query compares them: 襄阳, 襄樊, 儋州), and,
+// for a query of one to six ASCII digits, an area whose division code begins
+// with them (420600, 4206). Returns nothing for an empty query and for one
+// that names no area. Today's data only: the 2018 table is not searched.
+std::vector<const CurrentArea*> SearchCurrentAreas(std::u16string_view query);
 
 }  // namespace varnolix

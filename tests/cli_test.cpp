@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "cli/answer_book.h"
+#include "answer/answer_book.h"
 #include "cli/fast_rows.h"
 #include "cli/io.h"
 #include "cli/tool.h"
-#include "cli/utf8.h"
+#include "answer/utf8.h"
 #include "lookup/current_areas.h"
 #include "lookup/plate_query.h"
 #include "lookup/plate_table.h"
@@ -248,6 +248,21 @@ TEST(LookupTool, Modes) {
          0,
          "{\"input\":\"云A\",\"status\":\"found\",\"lines\":[\"云A云南省（云）昆明市\",\"云A云南省（云）东川市\"]}\n",
          ""},
+        // Today's names and codes, apart from the 2018 table: a former
+        // name, a code, a prefix the table lacks, and nothing.
+        {{"--area", "襄樊"}, "", 0, "prefix\tarea\tcode\tstatus\tsince\ttable\n鄂F\t襄阳市\t420600\trenamed\t2010\t鄂F湖北省（鄂）襄樊市\n", ""},
+        {{"--json", "--area", "460400"},
+         "",
+         0,
+         "{\"prefix\":\"琼F\",\"current\":{\"area\":\"儋州市\",\"code\":\"460400\",\"status\":\"current\"},\"table\":[]}\n",
+         ""},
+        {{"--area", "无此地"}, "", 1, "prefix\tarea\tcode\tstatus\tsince\ttable\n", ""},
+        {{"--area"},
+         "",
+         2,
+         "",
+         "varnolix-lookup: error: --area needs a place or a division code\nTry 'varnolix-lookup --help' for more "
+         "information.\n"},
         {{"粤B·12345", "京z"},
          "",
          1,

@@ -2,10 +2,12 @@
 // and a few landmark prefixes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "lookup/current_areas.h"
 #include "lookup/prefix_index.h"
@@ -137,6 +139,60 @@ TEST(CurrentAreas, NothingForPrefixesNeitherInTheTableNorInUse) {
         EXPECT_EQ(FindCurrentArea(prefix[0], prefix[1]), nullptr);
     }
     EXPECT_EQ(FindCurrentArea(0xFFFF, u'A'), nullptr);
+}
+
+// The prefixes a search answers, in order, as "鄂F 琼F".
+std::u16string Prefixes(const std::vector<const CurrentArea*>& rows) {
+    std::u16string prefixes;
+    for (const CurrentArea* row : rows) {
+        prefixes += prefixes.empty() ? u"" : u" ";
+        prefixes += {row->abbreviation, row->letter};
+    }
+    return prefixes;
+}
+
+TEST(CurrentAreas, SearchFindsTodaysNamesFormerNamesAndCodes) {
+    const struct {
+        std::u16string_view query;
+        std::u16string_view prefixes;
+    } cases[] = {
+        {u"襄阳", u"鄂F"},
+        {u"襄樊", u"鄂F"},       // the name before 2010's rename
+        {u"420600", u"鄂F"},     // a whole division code
+        {u"儋州", u"琼F"},       // a prefix the 2018 table lacks
+        {u"460400", u"琼F"},
+        {u"4206", u"鄂F"},       // the beginning of a code
+        {u"420601", u""},        // no such code
+        {u"1234567", u""},       // longer than any code: a name, and none has it
+        {u"４２０６００", u""},  // full-width digits are no code: compared exactly
+        {u"", u""},
+        {u"襄阳市（", u""},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(Prefixes(SearchCurrentAreas(cases[i].query)), cases[i].prefixes) << "case " << i;
+    }
+}
+
+TEST(CurrentAreas, SearchAgreesWithAPlainScan) {
+    // Every area's own name and code finds it, and only rows that hold them.
+    for (const CurrentArea& row : CurrentAreas()) {
+        if (!row.area.empty()) {
+            for (const CurrentArea* hit : SearchCurrentAreas(row.area)) {
+                EXPECT_TRUE(hit->area.find(row.area) != std::u16string_view::npos ||
+                            hit->former.find(row.area) != std::u16string_view::npos);
+            }
+            const auto hits = SearchCurrentAreas(row.area);
+            EXPECT_NE(std::find(hits.begin(), hits.end(), &row), hits.end());
+        }
+        if (row.code != 0) {
+            const std::string code = std::to_string(row.code);
+            const auto hits = SearchCurrentAreas(std::u16string(code.begin(), code.end()));
+            EXPECT_NE(std::find(hits.begin(), hits.end(), &row), hits.end()) << code;
+            for (const CurrentArea* hit : hits) {
+                EXPECT_EQ(hit->code, row.code) << code;
+            }
+        }
+    }
 }
 
 }  // namespace

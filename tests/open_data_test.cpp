@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/utf8.h"
+#include "answer/utf8.h"
 #include "lookup/current_areas.h"
 
 namespace varnolix {
@@ -35,7 +35,7 @@ TEST(OpenData, EveryCodeIsInTheDivisionListUnderItsName) {
         ++coded;
         const auto found = divisions.find(row.code);
         ASSERT_NE(found, divisions.end()) << row.code;
-        EXPECT_EQ(found->second, cli::ToUtf8(row.area)) << row.code;
+        EXPECT_EQ(found->second, ToUtf8(row.area)) << row.code;
     }
     EXPECT_GT(coded, 300u);
 }

@@ -1,9 +1,9 @@
-#include "cli/utf8.h"
+#include "answer/utf8.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace varnolix::cli {
+namespace varnolix {
 namespace {
 
 constexpr char16_t Replacement = u'\uFFFD';
@@ -213,4 +213,4 @@ void AppendJsonString(std::string& out, std::u16string_view text) {
     out.push_back('"');
 }
 
-}  // namespace varnolix::cli
+}  // namespace varnolix

@@ -1,10 +1,10 @@
-#include "cli/answer_book.h"
+#include "answer/answer_book.h"
 
 #include <string>
 
-#include "cli/utf8.h"
+#include "answer/utf8.h"
 
-namespace varnolix::cli {
+namespace varnolix {
 
 void AppendCurrentJson(std::string& out, const CurrentArea* current) {
     if (current == nullptr) {
@@ -80,4 +80,4 @@ AnswerBook::AnswerBook() {
     }
 }
 
-}  // namespace varnolix::cli
+}  // namespace varnolix

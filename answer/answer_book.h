@@ -1,4 +1,4 @@
-// The tool's printed texts for every plate prefix, made once from the
+// The printed texts for every plate prefix, made once from the
 // lookup's prefix index: UTF-8 and JSON, ready to copy into answer rows.
 // A book is made whole and then only read: one book may be shared by any
 // number of threads.
@@ -13,7 +13,7 @@
 #include "lookup/plate_table.h"
 #include "lookup/prefix_index.h"
 
-namespace varnolix::cli {
+namespace varnolix {
 
 struct PrefixTexts {
     std::string prefix;        // 粤B
@@ -55,4 +55,4 @@ private:
     std::array<std::string, Abbreviations.size()> provinces_{};  // by position in Abbreviations
 };
 
-}  // namespace varnolix::cli
+}  // namespace varnolix

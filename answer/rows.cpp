@@ -1,10 +1,10 @@
-#include "cli/rows.h"
+#include "answer/rows.h"
 
 #include <algorithm>
 
-#include "cli/utf8.h"
+#include "answer/utf8.h"
 
-namespace varnolix::cli {
+namespace varnolix {
 namespace {
 
 constexpr std::string_view ShapeNote = "not a valid plate number shape";
@@ -72,7 +72,7 @@ void AppendJsonField(std::string& out, std::string_view name, std::string_view u
     out += ",\"";
     out += name;
     out += "\":";
-    AppendJsonUtf8(out, utf8Text);  // the tool's own texts, always valid
+    AppendJsonUtf8(out, utf8Text);  // the book's own texts, always valid
 }
 
 }  // namespace
@@ -196,4 +196,4 @@ void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& an
     out += "}\n";
 }
 
-}  // namespace varnolix::cli
+}  // namespace varnolix

@@ -1,6 +1,6 @@
-// UTF-8 at the edges of the terminal tool; the lookups work in UTF-16. The
-// functions are pure and safe from any thread; a Utf8Units reader belongs to
-// the thread reading with it.
+// UTF-8 at the edges (the terminal tool, the web page); the lookups work in
+// UTF-16. The functions are pure and safe from any thread; a Utf8Units reader
+// belongs to the thread reading with it.
 #pragma once
 
 #include <array>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace varnolix::cli {
+namespace varnolix {
 
 // Decodes strict UTF-8 (no overlong forms, no surrogate code points, nothing
 // above U+10FFFF, no truncated sequences) into `out`, replacing its content.
@@ -16,7 +16,7 @@ namespace varnolix::cli {
 // `bytes` is not valid UTF-8.
 bool DecodeUtf8(std::string_view bytes, std::u16string& out);
 
-// Whether the tool's output shows the unit `code` otherwise than as it is: a
+// Whether the printed answers show the unit `code` otherwise than as it is: a
 // control character (escaped in JSON, U+FFFD in plain rows), a quote or a
 // backslash (escaped in JSON).
 constexpr bool IsEscaped(char32_t code) noexcept {
@@ -24,7 +24,7 @@ constexpr bool IsEscaped(char32_t code) noexcept {
 }
 
 // Strict UTF-8 (as DecodeUtf8 reads it), read as UTF-16 units one at a
-// time, without a copy: the one decoder of the tool. A batch row is read
+// time, without a copy: the one decoder of the answers. A batch row is read
 // once, as the plate grammar asks for its units.
 class Utf8Units {
 public:
@@ -114,4 +114,4 @@ std::string ToUtf8(std::u16string_view text);
 // Appends `text` to `out` as a JSON string literal, quotes included.
 void AppendJsonString(std::string& out, std::u16string_view text);
 
-}  // namespace varnolix::cli
+}  // namespace varnolix

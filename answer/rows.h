@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/answer_book.h"
+#include "answer/answer_book.h"
 #include "lookup/plate_number.h"
 
-namespace varnolix::cli {
+namespace varnolix {
 
 enum class Status : std::uint8_t { Found, NotFound, Invalid };
 
@@ -53,4 +53,4 @@ void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& a
 // plate), province, region, current, lines, and note or error.
 void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& answer);
 
-}  // namespace varnolix::cli
+}  // namespace varnolix

@@ -1,0 +1,37 @@
+// The printed forms of the answers that are lists: the window's two queries
+// and today's areas. Pure functions of their arguments: safe from any
+// number of threads.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "answer/answer_book.h"
+#include "lookup/current_areas.h"
+
+namespace varnolix {
+
+// Whether `lines`, an answer of QueryByPlate or QueryByRegion, found
+// anything: false when it is the not-found message alone.
+bool QueryFound(std::span<const std::u16string_view> lines) noexcept;
+
+// Appends a query's answer as one JSON object and a line break:
+// {"input":…,"status":"found" or "not-found","lines":[…]}, the lines as the
+// window shows them (the not-found message alone when nothing matched).
+// `input` is UTF-8; what is not is shown as U+FFFD.
+void AppendQueryJson(std::string& out, std::string_view input, std::span<const std::u16string_view> lines);
+
+// The header of AppendCurrentAreaPlain's rows, with its line break.
+inline constexpr std::string_view CurrentAreaHeader = "prefix\tarea\tcode\tstatus\tsince\ttable\n";
+
+// Appends today's area of one prefix as a tab-separated row and a line
+// break: prefix, area, code, status, year of the change, and the 2018 table's
+// lines for the prefix (" | " between; empty when the table lacks it).
+void AppendCurrentAreaPlain(std::string& out, const CurrentArea& current, const AnswerBook& book);
+
+// Appends the same as one JSON object and a line break: {"prefix":…,
+// "current":{…} as AppendCurrentJson writes it, "table":[…]}.
+void AppendCurrentAreaJson(std::string& out, const CurrentArea& current, const AnswerBook& book);
+
+}  // namespace varnolix
