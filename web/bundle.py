@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Puts the page together from its sources and the compiled engine.
+
+Makes DIST, the folder a web server serves (the page, its script and style,
+the engine's .js and .wasm, the service worker with its cache list, the web
+app manifest and the icons), and SINGLE, one HTML file with its style,
+scripts and WebAssembly inside, that works when opened from disk, where a
+browser fetches nothing and runs no service worker.
+
+Usage: bundle.py SOURCES ENGINE_JS ENGINE_WASM INLINE_ENGINE_JS VERSION ICONS DIST SINGLE
+  SOURCES  the web/ folder
+  ICONS    a folder of icon files for the manifest (copied to DIST/icons)
+"""
+import hashlib
+import json
+import pathlib
+import re
+import shutil
+import sys
+
+# The page's own files, copied as they are; index.html names them.
+PAGE_FILES = ["index.html", "varnolix.css", "engine.js", "app.js", "manifest.webmanifest"]
+
+
+def inline(html: str, sources: dict) -> str:
+    """Returns the page with each stylesheet and script it links put inside
+    it, and without what only a served page has (the manifest link)."""
+
+    def style(match):
+        return "<style>\n" + sources[match.group(1)] + "</style>"
+
+    def script(match):
+        # A script's text may not hold "</script"; the page's do not, and
+        # the engine's is JavaScript with its WebAssembly as base64.
+        text = sources[match.group(1)]
+        if "</script" in text.lower():
+            raise SystemExit(f"bundle.py: {match.group(1)} holds </script and cannot be put inline")
+        return "<script>\n" + text + "</script>"
+
+    html, styles = re.subn(r'<link rel="stylesheet" href="([^"]+)">', style, html)
+    html, scripts = re.subn(r'<script src="([^"]+)"></script>', script, html)
+    html = re.sub(r'\s*<link rel="manifest"[^>]*>', "", html)
+    if styles == 0 or scripts == 0:
+        raise SystemExit("bundle.py: index.html links no stylesheet or no script")
+    return html
+
+
+def main(argv):
+    if len(argv) != 9:
+        raise SystemExit(__doc__)
+    sources, engine_js, engine_wasm, inline_engine_js, version, icons, dist, single = argv[1:]
+    sources, icons, dist, single = map(pathlib.Path, (sources, icons, dist, single))
+
+    if dist.exists():
+        shutil.rmtree(dist)
+    (dist / "icons").mkdir(parents=True)
+    for name in PAGE_FILES:
+        shutil.copyfile(sources / name, dist / name)
+    shutil.copyfile(engine_js, dist / "varnolix-engine.js")
+    shutil.copyfile(engine_wasm, dist / "varnolix-engine.wasm")
+    for icon in sorted(icons.iterdir()):
+        shutil.copyfile(icon, dist / "icons" / icon.name)
+
+    # The worker caches every file, and the folder's own address, which
+    # serves index.html; its cache's name changes with any file's content.
+    files = sorted(p.relative_to(dist).as_posix() for p in dist.rglob("*") if p.is_file())
+    digest = hashlib.sha256()
+    for name in files:
+        digest.update(name.encode() + b"\0" + (dist / name).read_bytes())
+    worker = (sources / "sw.js").read_text(encoding="utf-8")
+    worker = worker.replace("@CACHE_NAME@", f"{version}-{digest.hexdigest()[:12]}")
+    worker = worker.replace("@FILES@", json.dumps(["./"] + files))
+    (dist / "sw.js").write_text(worker, encoding="utf-8")
+
+    texts = {name: (sources / name).read_text(encoding="utf-8") for name in PAGE_FILES if name.endswith((".css", ".js"))}
+    texts["varnolix-engine.js"] = pathlib.Path(inline_engine_js).read_text(encoding="utf-8")
+    single.write_text(inline((sources / "index.html").read_text(encoding="utf-8"), texts), encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
