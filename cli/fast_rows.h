@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "answer/answer_book.h"
-#include "cli/io.h"
 #include "answer/rows.h"
+#include "cli/io.h"
 #include "lookup/plate_number.h"
 
 namespace varnolix::cli {

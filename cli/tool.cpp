@@ -9,9 +9,9 @@
 
 #include "answer/answer_book.h"
 #include "answer/listings.h"
-#include "cli/fast_rows.h"
 #include "answer/rows.h"
 #include "answer/utf8.h"
+#include "cli/fast_rows.h"
 #include "lookup/plate_query.h"
 #include "lookup/version.h"
 

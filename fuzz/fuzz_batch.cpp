@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/tool.h"
 #include "answer/utf8.h"
+#include "cli/tool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

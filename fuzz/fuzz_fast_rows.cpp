@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "answer/answer_book.h"
+#include "answer/rows.h"
 #include "cli/fast_rows.h"
 #include "cli/io.h"
-#include "answer/rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const varnolix::AnswerBook book;

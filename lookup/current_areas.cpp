@@ -76,13 +76,12 @@ std::vector<const CurrentArea*> SearchCurrentAreas(std::u16string_view query) {
         return found;
     }
     constexpr std::size_t CodeDigits = 6;
-    const bool digits =
-        query.size() <= CodeDigits && std::all_of(query.begin(), query.end(), [](char16_t unit) {
-            return unit >= u'0' && unit <= u'9';
-        });
+    const bool digits = query.size() <= CodeDigits && std::all_of(query.begin(), query.end(), [](char16_t unit) {
+                            return unit >= u'0' && unit <= u'9';
+                        });
     for (const CurrentArea& row : Rows) {
-        bool named = row.area.find(query) != std::u16string_view::npos ||
-                     row.former.find(query) != std::u16string_view::npos;
+        bool named =
+            row.area.find(query) != std::u16string_view::npos || row.former.find(query) != std::u16string_view::npos;
         if (!named && digits && row.code != 0) {
             const std::string code = std::to_string(row.code);
             named = code.size() >= query.size() && std::equal(query.begin(), query.end(), code.begin());

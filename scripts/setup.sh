@@ -14,6 +14,8 @@
 #   hardening  readelf (scripts/hardening.sh)
 #   tools      screenshots and the benchmark scripts: Xvfb, xdotool,
 #              ImageMagick, hyperfine
+#   web        the web page (scripts/web.sh): Emscripten, Chromium, the
+#              Song face, and what builds varnolix-lookup to compare with
 # Each script asks for what it uses: scripts/run.sh for build and run,
 # scripts/test.sh for build, run and test, and so on. scripts/windows.sh
 # installs its own (mingw-w64, Wine, NSIS …).
@@ -28,8 +30,9 @@ declare -A groups=(
     [package]="dpkg-dev file desktop-file-utils appstream lintian"
     [hardening]="binutils"
     [tools]="xvfb xauth xdotool imagemagick hyperfine time"
+    [web]="build-essential cmake ninja-build python3 librsvg2-bin emscripten chromium fonts-arphic-uming"
 )
-order=(build run test lint fuzz package hardening tools)
+order=(build run test lint fuzz package hardening tools web)
 
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=("${order[@]}")

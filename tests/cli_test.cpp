@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "answer/answer_book.h"
+#include "answer/utf8.h"
 #include "cli/fast_rows.h"
 #include "cli/io.h"
 #include "cli/tool.h"
-#include "answer/utf8.h"
 #include "lookup/current_areas.h"
 #include "lookup/plate_query.h"
 #include "lookup/plate_table.h"
@@ -250,11 +250,16 @@ TEST(LookupTool, Modes) {
          ""},
         // Today's names and codes, apart from the 2018 table: a former
         // name, a code, a prefix the table lacks, and nothing.
-        {{"--area", "襄樊"}, "", 0, "prefix\tarea\tcode\tstatus\tsince\ttable\n鄂F\t襄阳市\t420600\trenamed\t2010\t鄂F湖北省（鄂）襄樊市\n", ""},
+        {{"--area", "襄樊"},
+         "",
+         0,
+         "prefix\tarea\tcode\tstatus\tsince\ttable\n鄂F\t襄阳市\t420600\trenamed\t2010\t鄂F湖北省（鄂）襄樊市\n",
+         ""},
         {{"--json", "--area", "460400"},
          "",
          0,
-         "{\"prefix\":\"琼F\",\"current\":{\"area\":\"儋州市\",\"code\":\"460400\",\"status\":\"current\"},\"table\":[]}\n",
+         "{\"prefix\":\"琼F\",\"current\":{\"area\":\"儋州市\",\"code\":\"460400\",\"status\":\"current\"},\"table\":[]"
+         "}\n",
          ""},
         {{"--area", "无此地"}, "", 1, "prefix\tarea\tcode\tstatus\tsince\ttable\n", ""},
         {{"--area"},

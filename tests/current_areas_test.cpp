@@ -157,9 +157,9 @@ TEST(CurrentAreas, SearchFindsTodaysNamesFormerNamesAndCodes) {
         std::u16string_view prefixes;
     } cases[] = {
         {u"襄阳", u"鄂F"},
-        {u"襄樊", u"鄂F"},       // the name before 2010's rename
-        {u"420600", u"鄂F"},     // a whole division code
-        {u"儋州", u"琼F"},       // a prefix the 2018 table lacks
+        {u"襄樊", u"鄂F"},    // the name before 2010's rename
+        {u"420600", u"鄂F"},  // a whole division code
+        {u"儋州", u"琼F"},    // a prefix the 2018 table lacks
         {u"460400", u"琼F"},
         {u"4206", u"鄂F"},       // the beginning of a code
         {u"420601", u""},        // no such code

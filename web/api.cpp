@@ -119,7 +119,8 @@ VARNOLIX_EXPORT const char* varnolix_about() {
         std::string text = R"({"version":)";
         varnolix::AppendJsonString(text, varnolix::ProgramVersionU16);
         text += R"(,"status":)";
-        varnolix::AppendJsonString(text, varnolix::window::StatusText(varnolix::PlateTable.size(), varnolix::window::SoftVersion));
+        varnolix::AppendJsonString(
+            text, varnolix::window::StatusText(varnolix::PlateTable.size(), varnolix::window::SoftVersion));
         text += R"(,"provinces":[)";
         for (const std::u16string_view province : varnolix::window::ProvinceItems) {
             text += text.back() == '[' ? "" : ",";

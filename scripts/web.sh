@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the web page with Emscripten (build-web/web/dist/ and the one-file
+# build-web/web/varnolix.html) and tests it in headless Chromium against
+# varnolix-lookup, built natively beside it (build-web-tool/). The test
+# drivers come from npm, at the versions web/package-lock.json pins.
+# Screenshots of the page land in build-web/web/shots/.
+# Usage: scripts/web.sh [--build-only]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh web
+if ! command -v npm >/dev/null; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi
+# Emscripten's own JavaScript tools come as Debian's node modules, which a
+# Node.js from elsewhere does not look for.
+export NODE_PATH=/usr/share/nodejs
+
+emcmake cmake --preset web >/dev/null
+cmake --build build-web
+if [ "${1:-}" = --build-only ]; then
+    exit 0
+fi
+
+cmake -S . -B build-web-tool -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOLIX_WERROR=ON \
+    -DVARNOLIX_BUILD_UI=OFF -DVARNOLIX_BUILD_TESTS=OFF -DVARNOLIX_BUILD_BENCH=OFF >/dev/null
+cmake --build build-web-tool --target varnolix-lookup
+
+(cd web && npm ci --no-audit --no-fund --loglevel=error)
+export VARNOLIX_DIST=$PWD/build-web/web/dist
+export VARNOLIX_SINGLE=$PWD/build-web/web/varnolix.html
+export VARNOLIX_LOOKUP=$PWD/build-web-tool/cli/varnolix-lookup
+export VARNOLIX_SHOTS=$PWD/build-web/web/shots
+mkdir -p "$VARNOLIX_SHOTS"
+(cd web && npm test)
+echo "web: the page's tests passed; screenshots in build-web/web/shots/" >&2
