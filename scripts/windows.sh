@@ -176,6 +176,8 @@ same arguments "$work/empty" 粤B·12345 粤BD12345 京Z 粤
 same plate "$work/empty" --plate 京 a
 same plate-not-found "$work/empty" --plate 京 Ａ
 same region "$work/empty" --region 北京市
+same area "$work/empty" --area 襄樊
+same area-json "$work/empty" --json --area 4604
 same version "$work/empty" --version
 same no-arguments "$work/empty"
 same unknown-option "$work/empty" --bogus
