@@ -1,1 +1,291 @@
-'use strict'; VarnolixEngine.load().then((e) => { document.getElementById('out').textContent = e.number('鄂F12345').json + JSON.stringify(e.about); });
+// The page around the engine: it takes a query from a form, the address or
+// the recent list and shows the engine's answer, as text, never as markup.
+'use strict';
+
+(function () {
+    const $ = (id) => document.getElementById(id);
+    const make = (tag, text = '') => {
+        const node = document.createElement(tag);
+        node.textContent = text;
+        if (tag === 'button') node.type = 'button';
+        return node;
+    };
+
+    // Each query's fields, named alike in the address and as input ids.
+    const FIELDS = { plate: ['province', 'letter'], place: ['place'], number: ['number'], area: ['area'] };
+    const NAMES = { plate: '按车牌', place: '按地名', number: '整牌', area: '今日区划' };
+    const LONGEST = 1000; // longer queries stay out of the address and the recent list
+    const RECENT = 'varnolix.recent';
+    const KINDS = {
+        regular: '普通', 'new-energy': '新能源', trailer: '挂车', coach: '教练车', police: '警车',
+        'hong-kong': '香港入出内地车辆', macao: '澳门入出内地车辆', consulate: '领馆', test: '试验',
+        emergency: '应急救援', embassy: '使馆', 'armed-police': '武警', aviation: '民航', military: '军队',
+    };
+    const POWER = { 'battery-electric': '纯电动', other: '非纯电动 (插电式混合动力、增程式、燃料电池)' };
+    const REASONS = {
+        'empty plate number': '没有输入号码',
+        'does not begin with a province abbreviation': '号码不以省份简称开头',
+        'no letter after the province abbreviation': '省份简称后没有号牌字母',
+        'row longer than 256 bytes': '号码太长',
+        'invalid UTF-8': '号码含有无法读取的字符',
+        'not a valid plate number shape': '号码不是有效的号牌格式',
+    };
+    const CHANGES = {
+        current: '现行', renamed: '更名', merged: '并入', dissolved: '撤销',
+        corrected: '2018 表文字有误，已更正', unknown: '数据无法确定',
+    };
+
+    // Today's area in one line: 襄阳市，420600，2010 年更名.
+    function today(now) {
+        if (!now) return '无资料';
+        const change = CHANGES[now.status] || now.status;
+        return [now.area || (now.status === 'dissolved' ? '无单一地区' : '不详'), now.code,
+            now.since ? now.since + ' 年' + change : change].filter(Boolean).join('，');
+    }
+
+    let engine = null;
+    let answers = 0;
+    let copyText = '';
+    let recent = [];
+    let shown = location.hash; // the address last answered or written
+    const waiting = [];
+    const notice = $('notice');
+    const bar = $('copybar');
+    const copied = $('copied');
+    const province = $('province');
+    const provinces = $('provinces');
+
+    // The copy button goes beside the answer it copies; a message has none.
+    function answered(where, text) {
+        notice.hidden = !!where;
+        bar.hidden = !where;
+        copied.textContent = '';
+        if (where) where.append(bar);
+        copyText = text;
+    }
+
+    function tell(message) {
+        notice.textContent = message;
+        answered();
+        notice.scrollIntoView({ block: 'nearest' });
+    }
+
+    function showLines(answer) {
+        $('lines').replaceChildren(...answer.lines.map((line) => make('li', line)));
+        answered($('table'), answer.lines.join('\n'));
+    }
+
+    function showNumber(answer) {
+        const facts = [];
+        const fact = (term, text) => facts.push(make('dt', term), make('dd', text));
+        const why = (english) => (REASONS[english] || '号码无效') + '（' + english + '）';
+        if (answer.status === 'invalid') {
+            fact('原因', why(answer.error));
+        } else {
+            if (answer.kind) fact('种类', (KINDS[answer.kind] || answer.kind) + '号牌' + (answer.energy ? '（' + POWER[answer.energy] + '）' : ''));
+            if (answer.province) fact('省份', answer.province);
+            if (answer.prefix) {
+                fact('前缀', answer.prefix);
+                fact('归属', '2018 表 ' + (answer.region || '未收录') + ' → 今 ' + today(answer.current));
+            }
+            answer.lines.forEach((line) => fact('2018 表', line));
+            if (answer.note) fact('注意', why(answer.note));
+        }
+        $('number-head').textContent = (answer.input && answer.input + '：') +
+            ({ invalid: '无法解析', found: '2018 表中已查到' }[answer.status] || '2018 表中未查到');
+        $('number-facts').replaceChildren(...facts);
+        $('number-json').textContent = answer.json;
+        const region = $('number-answer');
+        region.hidden = false;
+        answered(region, answer.json);
+    }
+
+    function showAreas(answer) {
+        const texts = [];
+        $('areas').replaceChildren(...answer.areas.map((area) => {
+            const now = area.prefix + ' ' + today(area.current);
+            const then = area.table.length ? '2018 表：' + area.table.join('；') : '2018 表未收录';
+            const li = make('li', now);
+            li.append(make('span', then));
+            texts.push(now + '　' + then);
+            return li;
+        }));
+        $('area-none').hidden = texts.length > 0;
+        answered($('today'), texts.join('\n'));
+    }
+
+    const ASK = {
+        plate: (v) => showLines(engine.plate(...v)),
+        place: (v) => showLines(engine.place(v[0])),
+        number: (v) => showNumber(engine.number(v[0])),
+        area: (v) => showAreas(engine.areas(v[0])),
+    };
+
+    // `from`: 'form', 'link' (no query: an unreadable one) or 'recent'.
+    function ask(query, from) {
+        if (!engine) return waiting.push([query, from]);
+        try {
+            if (!query) {
+                tell('链接中的查询无法读取。');
+            } else {
+                ASK[query.k](query.v);
+                remember(query);
+                if (from !== 'link') writeAddress(query);
+                if (from !== 'form') $(query.k + '-form').closest('section').scrollIntoView();
+            }
+        } catch (error) {
+            tell('查询出错：' + error);
+        }
+        document.documentElement.dataset.answered = ++answers;
+    }
+
+    function fill(query) {
+        FIELDS[query.k].forEach((id, i) => ($(id).value = query.v[i]));
+        pressed();
+    }
+
+    function follow() {
+        const values = {};
+        try {
+            for (const part of location.hash.slice(1).split('&')) {
+                const [name, ...value] = part.split('=');
+                values[decodeURIComponent(name)] = decodeURIComponent(value.join('='));
+            }
+        } catch {
+            return ask(null, 'link');
+        }
+        const k = Object.keys(FIELDS).find((key) => FIELDS[key].some((name) => name in values));
+        if (k) {
+            const query = { k, v: FIELDS[k].map((name) => values[name] || '') };
+            fill(query);
+            ask(query, 'link');
+        }
+    }
+
+    function writeAddress(query) {
+        let hash = '';
+        try {
+            hash = '#' + FIELDS[query.k].map((name, i) => name + '=' + encodeURIComponent(query.v[i])).join('&');
+        } catch {
+            // A lone surrogate has no UTF-8 form, and so no link.
+        }
+        if (hash.length > LONGEST) hash = '';
+        shown = hash;
+        if (hash === location.hash) return;
+        if (hash) location.hash = hash;
+        // No link rather than an older query's.
+        else history.replaceState(null, '', location.pathname + location.search);
+    }
+
+    window.addEventListener('hashchange', () => {
+        if (location.hash !== shown) {
+            shown = location.hash;
+            follow();
+        }
+    });
+
+    for (const k in FIELDS) {
+        $(k + '-form').addEventListener('submit', (event) => {
+            event.preventDefault();
+            ask({ k, v: FIELDS[k].map((id) => $(id).value) }, 'form');
+        });
+    }
+
+    function pressed() {
+        for (const button of provinces.children) button.setAttribute('aria-pressed', button.textContent === province.value);
+    }
+    province.addEventListener('input', pressed);
+    provinces.addEventListener('click', (event) => {
+        if (event.target.type !== 'button') return;
+        province.value = event.target.textContent;
+        pressed();
+        $('letter').focus();
+    });
+
+    // Recent queries stay in this browser, or in the page where it stores
+    // nothing (private windows, some pages opened from disk).
+    function keep() {
+        try {
+            localStorage.setItem(RECENT, JSON.stringify(recent));
+        } catch {
+            // in the page only
+        }
+        $('recent').replaceChildren(...recent.map((query) => {
+            const li = make('li');
+            const button = make('button', NAMES[query.k] + ' ' + query.v.join(''));
+            button.addEventListener('click', () => {
+                fill(query);
+                ask(query, 'recent');
+            });
+            li.append(button);
+            return li;
+        }));
+        $('recent-none').hidden = recent.length > 0;
+    }
+
+    function remember(query) {
+        const text = JSON.stringify(query);
+        if (text.length > LONGEST) return;
+        recent = [query, ...recent.filter((other) => JSON.stringify(other) !== text)].slice(0, 10);
+        keep();
+    }
+
+    try {
+        recent = JSON.parse(localStorage.getItem(RECENT))
+            .filter((q) => Object.hasOwn(FIELDS, q.k) && q.v.length === FIELDS[q.k].length && q.v.every((s) => typeof s === 'string'))
+            .slice(0, 10);
+    } catch {
+        // none, or none readable
+    }
+    keep();
+
+    $('clear').addEventListener('click', () => {
+        recent = [];
+        keep();
+    });
+
+    let quiet;
+    const say = (message) => {
+        copied.textContent = message;
+        clearTimeout(quiet);
+        quiet = setTimeout(() => (copied.textContent = ''), 2000);
+    };
+
+    $('copy').addEventListener('click', (event) => {
+        const text = copyText;
+        Promise.resolve()
+            .then(() => navigator.clipboard.writeText(text))
+            .catch(() => {
+                // No clipboard API (an address that is not secure, an old browser).
+                const area = make('textarea', text);
+                area.style.cssText = 'position:fixed;top:0;opacity:0';
+                document.body.append(area);
+                area.select();
+                const done = document.execCommand('copy');
+                area.remove();
+                event.target.focus();
+                if (!done) throw done;
+            })
+            .then(() => say('已复制'), () => say('无法复制'));
+    });
+
+    follow();
+
+    Promise.resolve()
+        .then(() => VarnolixEngine.load())
+        .then((loaded) => {
+            engine = loaded;
+            $('status').textContent = engine.about.status;
+            provinces.replaceChildren(...engine.about.provinces.map((name) => make('button', name)));
+            province.value = province.value || engine.about.provinces[0];
+            pressed();
+            waiting.splice(0).forEach((args) => ask(...args));
+        }, () => {
+            $('status').textContent = '查询引擎无法载入，请刷新页面重试。';
+        });
+
+    // Offline after the first visit; a page opened from disk has no worker.
+    window.addEventListener('load', () => {
+        if (/^https?:$/.test(location.protocol)) navigator.serviceWorker?.register('sw.js').catch(() => {});
+    });
+})();

@@ -11,6 +11,7 @@ Usage: bundle.py SOURCES ENGINE_JS ENGINE_WASM INLINE_ENGINE_JS VERSION ICONS DI
   SOURCES  the web/ folder
   ICONS    a folder of icon files for the manifest (copied to DIST/icons)
 """
+import base64
 import hashlib
 import json
 import pathlib
@@ -22,9 +23,10 @@ import sys
 PAGE_FILES = ["index.html", "varnolix.css", "engine.js", "app.js", "manifest.webmanifest"]
 
 
-def inline(html: str, sources: dict) -> str:
-    """Returns the page with each stylesheet and script it links put inside
-    it, and without what only a served page has (the manifest link)."""
+def inline(html: str, sources: dict, icon: bytes) -> str:
+    """Returns the page with each stylesheet and script it links, and its
+    icon, put inside it, and without what only a served page has (the
+    manifest link)."""
 
     def style(match):
         return "<style>\n" + sources[match.group(1)] + "</style>"
@@ -40,8 +42,10 @@ def inline(html: str, sources: dict) -> str:
     html, styles = re.subn(r'<link rel="stylesheet" href="([^"]+)">', style, html)
     html, scripts = re.subn(r'<script src="([^"]+)"></script>', script, html)
     html = re.sub(r'\s*<link rel="manifest"[^>]*>', "", html)
-    if styles == 0 or scripts == 0:
-        raise SystemExit("bundle.py: index.html links no stylesheet or no script")
+    icon_url = "data:image/svg+xml;base64," + base64.b64encode(icon).decode("ascii")
+    html, icons = re.subn(r'(<link rel="icon" href=")[^"]+(")', lambda m: m.group(1) + icon_url + m.group(2), html)
+    if styles == 0 or scripts == 0 or icons == 0:
+        raise SystemExit("bundle.py: index.html links no stylesheet, no script or no icon")
     return html
 
 
@@ -74,7 +78,8 @@ def main(argv):
 
     texts = {name: (sources / name).read_text(encoding="utf-8") for name in PAGE_FILES if name.endswith((".css", ".js"))}
     texts["varnolix-engine.js"] = pathlib.Path(inline_engine_js).read_text(encoding="utf-8")
-    single.write_text(inline((sources / "index.html").read_text(encoding="utf-8"), texts), encoding="utf-8")
+    page = (sources / "index.html").read_text(encoding="utf-8")
+    single.write_text(inline(page, texts, (icons / "varnolix.svg").read_bytes()), encoding="utf-8")
 
 
 if __name__ == "__main__":
