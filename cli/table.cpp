@@ -187,7 +187,8 @@ void AppendField(std::string& out, std::string_view text, TableFormat format) {
         }
         return;
     }
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (std::none_of(text.begin(), text.end(),
+                     [](char byte) { return byte == ',' || byte == '"' || byte == '\r' || byte == '\n'; })) {
         out += text;
         return;
     }

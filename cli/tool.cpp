@@ -137,11 +137,15 @@ struct Tally {
     std::string firstInvalid;                        // "fleet.csv row 7", or empty
 
     void Count(const RowAnswer& answer, std::string_view source, std::size_t row) {
+        Count(answer.status, answer.plate.kind, source, row);
+    }
+    // `kind` is that of a row read.
+    void Count(Status status, std::optional<PlateKind> kind, std::string_view source, std::size_t row) {
         ++rows;
-        ++byStatus[static_cast<std::size_t>(answer.status)];
-        if (answer.status != Status::Invalid) {
-            ++byKind[static_cast<std::size_t>(answer.plate.kind)];
-        } else if (firstInvalid.empty()) {
+        ++byStatus[static_cast<std::size_t>(status)];
+        if (status != Status::Invalid && kind) {
+            ++byKind[static_cast<std::size_t>(*kind)];
+        } else if (status == Status::Invalid && firstInvalid.empty()) {
             firstInvalid = (source.empty() ? std::string() : std::string(source) + " ") + "row " + std::to_string(row);
         }
     }
@@ -235,6 +239,17 @@ private:
         invalidRows_ = 0;
     }
     void Summary();
+    // Ends a table's row, whose answer columns are in `out`, and counts it.
+    void Answered(std::string& out, const Record& record, Status rowStatus, std::optional<PlateKind> kind,
+                  std::string_view name, std::size_t number, std::string_view error, int& status) {
+        out += record.lineEnd;
+        out_->EndRow();
+        tally_.Count(rowStatus, kind, name, number);
+        status = Worse(status, ExitFor(rowStatus));
+        if (rowStatus == Status::Invalid) {
+            Invalid(name, number, error);
+        }
+    }
 
     ByteSource& in_;
     ByteSink& sink_;
@@ -591,6 +606,13 @@ int Tool::Table(ByteSource& source, std::string_view name) {
         --field;
     }
     bool header = options_.header || byName;
+    // The answer columns of each prefix and reading, once made.
+    struct Columns {
+        std::string text;
+        Status status = Status::Invalid;
+    };
+    const std::size_t prefixes = book_->Index().Entries().size();
+    std::vector<Columns> columns(prefixes * PlateReadings);
     std::string decoded;
     std::string scratch;
     Record record;
@@ -653,8 +675,6 @@ int Tool::Table(ByteSource& source, std::string_view name) {
             out_->EndRow();
             continue;
         }
-        std::string_view plate;
-        RowAnswer answer;
         if (text.empty()) {
             // A blank row stays blank, its answer columns empty, and is no fault.
             for (std::size_t i = 0; i < AnswerColumns.size(); ++i) {
@@ -664,23 +684,36 @@ int Tool::Table(ByteSource& source, std::string_view name) {
             out_->EndRow();
             continue;
         }
-        if (!error.empty()) {
+        std::string_view plate;
+        if (!error.empty() || !FieldAt(text, format, field, scratch, plate)) {
+            if (error.empty()) {
+                error = "the row has " + std::to_string(Fields(text, format).size()) +
+                        " fields, and the plate is in field " + std::to_string(field + 1);
+            }
+            RowAnswer answer;
             answer.error = error;
-        } else if (!FieldAt(text, format, field, scratch, plate)) {
-            error = "the row has " + std::to_string(Fields(text, format).size()) + " fields, and the plate is in field " +
-                    std::to_string(field + 1);
-            answer.error = error;
-        } else {
-            answer = AnswerRow(plate, *book_);
+            AppendAnswerColumns(out, answer, format);
+            Answered(out, record, answer.status, {}, name, number, error, status);
+            continue;
         }
+        // Most rows read as an earlier row of their prefix did: their
+        // columns are made once, by the general path, and copied after.
+        Utf8Units units(plate);
+        const ParsedPlate parsed = ParsePlateUnits(units, book_->Index());
+        if (units.Valid() && parsed.error == PlateError::None && parsed.prefix != nullptr) {
+            Columns& made = columns[(ReadingOf(parsed) * prefixes) + parsed.prefix->slot];
+            if (made.text.empty()) {
+                const RowAnswer answer = AnswerRow(plate, *book_);
+                AppendAnswerColumns(made.text, answer, format);
+                made.status = answer.status;
+            }
+            out += made.text;
+            Answered(out, record, made.status, parsed.kind, name, number, {}, status);
+            continue;
+        }
+        const RowAnswer answer = AnswerRow(plate, *book_);
         AppendAnswerColumns(out, answer, format);
-        out += record.lineEnd;
-        out_->EndRow();
-        tally_.Count(answer, name, number);
-        status = Worse(status, ExitFor(answer.status));
-        if (answer.status == Status::Invalid) {
-            Invalid(name, number, answer.error);
-        }
+        Answered(out, record, answer.status, answer.plate.kind, name, number, answer.error, status);
     }
     if (!out_->Flush()) {
         return OutputFailed();
