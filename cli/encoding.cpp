@@ -57,9 +57,9 @@ std::size_t SequenceLength(std::string_view bytes) noexcept {
 // refuses them.
 bool SystemDecode(std::string_view bytes, std::u16string& wide) {
     wide.resize(bytes.size());
-    const int made = MultiByteToWideChar(Gb18030CodePage, MB_ERR_INVALID_CHARS, bytes.data(),
-                                         static_cast<int>(bytes.size()), reinterpret_cast<wchar_t*>(wide.data()),
-                                         static_cast<int>(wide.size()));
+    const int made =
+        MultiByteToWideChar(Gb18030CodePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                            reinterpret_cast<wchar_t*>(wide.data()), static_cast<int>(wide.size()));
     wide.resize(made > 0 ? static_cast<std::size_t>(made) : 0);
     return made > 0 || bytes.empty();
 }
@@ -152,12 +152,11 @@ public:
 
     // Appends the conversion of `bytes` to `out`, with `replacement` for
     // each byte that cannot be converted. Returns the offset of the first
-    // such byte, or npos; `incomplete`, when given, gets the bytes of a
-    // sequence cut at the end, which are not converted.
-    std::size_t Convert(std::string_view bytes, std::string& out, std::string_view replacement,
-                        std::size_t* incomplete = nullptr) {
+    // such byte, or npos.
+    std::size_t Convert(std::string_view bytes, std::string& out, std::string_view replacement) {
         std::size_t first = std::string_view::npos;
-        char* in = const_cast<char*>(bytes.data());  // iconv's parameter is not const; it only reads
+        // iconv's parameter is not const, but it only reads through it.
+        char* in = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
         std::size_t left = bytes.size();
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         while (left > 0) {
@@ -173,18 +172,11 @@ public:
             if (errno == E2BIG) {
                 continue;
             }
-            if (errno == EINVAL && incomplete != nullptr) {
-                *incomplete = left;
-                return first;
-            }
             // EILSEQ, or a cut sequence at the very end of the input.
             first = std::min(first, bytes.size() - left);
             out += replacement;
             ++in;
             --left;
-        }
-        if (incomplete != nullptr) {
-            *incomplete = 0;
         }
         return first;
     }

@@ -33,8 +33,12 @@ public:
     FileSource(FileSource&&) = delete;
     FileSource& operator=(FileSource&&) = delete;
 
-    std::ptrdiff_t Read(char* buffer, std::size_t size) override { return source_.Read(buffer, size); }
-    [[nodiscard]] int Error() const noexcept override { return source_.Error(); }
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+        return source_.Read(buffer, size);
+    }
+    [[nodiscard]] int Error() const noexcept override {
+        return source_.Error();
+    }
 
 private:
     int fd_;

@@ -62,7 +62,7 @@ std::string_view CsvField(std::string_view record, std::size_t& pos, std::string
 }  // namespace
 
 RecordReader::RecordReader(ByteSource& source, TableFormat format, std::size_t limit)
-    : source_(source), format_(format), limit_(limit), capacity_(std::max(ReadSize, limit + 2)) {
+    : source_(source), format_(format), limit_(limit), capacity_(std::min(ReadSize, limit + 2)) {
     buffer_.reset(new char[capacity_]);
 }
 
@@ -72,6 +72,14 @@ bool RecordReader::Fill() {
         end_ -= begin_;
         scanned_ -= begin_;
         begin_ = 0;
+    }
+    // The buffer grows only for a record longer than it, up to the limit.
+    if (end_ == capacity_ && capacity_ < limit_ + 2) {
+        const std::size_t grown = std::min(2 * capacity_, limit_ + 2);
+        std::unique_ptr<char[]> buffer(new char[grown]);
+        std::memcpy(buffer.get(), buffer_.get(), end_);
+        buffer_ = std::move(buffer);
+        capacity_ = grown;
     }
     const std::ptrdiff_t got = source_.Read(buffer_.get() + end_, capacity_ - end_);
     if (got <= 0) {

@@ -28,7 +28,7 @@ struct Record {
 };
 
 // Splits a byte stream into records, in memory that does not grow with the
-// input. A byte-order mark at the very start of the input is dropped.
+// input beyond the longest record. A byte-order mark at the very start of the input is dropped.
 class RecordReader {
 public:
     enum class Result : std::uint8_t { Record, End, Failed, TooLong };

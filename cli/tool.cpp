@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -108,16 +108,16 @@ int ExitFor(Status status) noexcept {
 }
 
 // The answer columns a table gains, in order.
-constexpr std::array<std::string_view, 9> AnswerColumns = {
-    "status", "kind", "prefix", "province", "region", "area", "code", "area_status", "note"};
+constexpr std::array<std::string_view, 9> AnswerColumns = {"status", "kind", "prefix",      "province", "region",
+                                                           "area",   "code", "area_status", "note"};
 
 // Appends the answer columns of `answer` to a table's row.
 void AppendAnswerColumns(std::string& out, const RowAnswer& answer, TableFormat format) {
     const bool read = answer.status != Status::Invalid;
     const PrefixTexts* texts = answer.texts;
-    const CurrentArea* current =
-        answer.plate.prefix != nullptr ? FindCurrentArea(answer.plate.prefix->prefix[0], answer.plate.prefix->prefix[1])
-                                       : nullptr;
+    const CurrentArea* current = answer.plate.prefix != nullptr
+                                     ? FindCurrentArea(answer.plate.prefix->prefix[0], answer.plate.prefix->prefix[1])
+                                     : nullptr;
     AppendField(out, StatusName(answer.status), format);
     AppendField(out, read ? KindName(answer.plate.kind) : std::string_view(), format);
     AppendField(out, texts != nullptr ? std::string_view(texts->prefix) : std::string_view(), format);
@@ -132,9 +132,9 @@ void AppendAnswerColumns(std::string& out, const RowAnswer& answer, TableFormat 
 // What a run read from files and standard input, for the summary.
 struct Tally {
     std::size_t rows = 0;
-    std::array<std::size_t, 3> byStatus{};         // by Status
+    std::array<std::size_t, 3> byStatus{};             // by Status
     std::array<std::size_t, PlateKindCount> byKind{};  // by PlateKind, of rows read
-    std::string firstInvalid;                        // "fleet.csv row 7", or empty
+    std::string firstInvalid;                          // "fleet.csv row 7", or empty
 
     void Count(const RowAnswer& answer, std::string_view source, std::size_t row) {
         Count(answer.status, answer.plate.kind, source, row);
@@ -195,8 +195,8 @@ private:
     }
     // Says why `source` could not be read after `rows` rows.
     int ReadFailed(std::string_view source, std::size_t rows, int error) {
- Error("cannot read " + std::string(source.empty() ? "standard input" : source) + " after row " + std::to_string(rows) +
-              (error != 0 ? ": " + ErrorText(error) : std::string()));
+        Error("cannot read " + std::string(source.empty() ? "standard input" : source) + " after row " +
+              std::to_string(rows) + (error != 0 ? ": " + ErrorText(error) : std::string()));
         return ExitInputOutput;
     }
 
@@ -244,6 +244,11 @@ private:
                   std::string_view name, std::size_t number, std::string_view error, int& status) {
         out += record.lineEnd;
         out_->EndRow();
+        Counted(rowStatus, kind, name, number, error, status);
+    }
+    // Counts a table's row, written already.
+    void Counted(Status rowStatus, std::optional<PlateKind> kind, std::string_view name, std::size_t number,
+                 std::string_view error, int& status) {
         tally_.Count(rowStatus, kind, name, number);
         status = Worse(status, ExitFor(rowStatus));
         if (rowStatus == Status::Invalid) {
@@ -361,13 +366,12 @@ int Tool::Run(std::span<const std::string_view> args) {
             return UsageError("unknown option '" + ToUtf8(DecodeUtf8Lossy(arg)) + "'");
         }
     }
-    for (const auto& [name, target] : {std::pair{encodingName, &options_.encoding},
-                                       std::pair{outputEncodingName, &options_.outputEncoding}}) {
+    for (const auto& [name, target] :
+         {std::pair{encodingName, &options_.encoding}, std::pair{outputEncodingName, &options_.outputEncoding}}) {
         if (name) {
             const std::optional<Encoding> encoding = EncodingNamed(*name);
             if (!encoding) {
-                return UsageError("unknown encoding '" + ToUtf8(DecodeUtf8Lossy(*name)) +
-                                  "' (utf-8 or gb18030)");
+                return UsageError("unknown encoding '" + ToUtf8(DecodeUtf8Lossy(*name)) + "' (utf-8 or gb18030)");
             }
             *target = *encoding;
         }
@@ -596,8 +600,8 @@ int Tool::Table(ByteSource& source, std::string_view name) {
     }
     // A field given by number, from 1; a name is looked up in the header.
     std::size_t field = 0;
-    const bool byName = !std::all_of(options_.field->begin(), options_.field->end(),
-                                     [](char c) { return c >= '0' && c <= '9'; });
+    const bool byName =
+        !std::all_of(options_.field->begin(), options_.field->end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!byName) {
         field = options_.field->size() > 9 ? 0 : std::stoul(std::string(*options_.field));
         if (field == 0) {
@@ -612,7 +616,8 @@ int Tool::Table(ByteSource& source, std::string_view name) {
         Status status = Status::Invalid;
     };
     const std::size_t prefixes = book_->Index().Entries().size();
-    std::vector<Columns> columns(prefixes * PlateReadings);
+    std::vector<Columns> columns(1);                                 // the first is none
+    std::vector<std::uint32_t> columnsOf(prefixes * PlateReadings);  // by reading and prefix slot
     std::string decoded;
     std::string scratch;
     Record record;
@@ -635,8 +640,8 @@ int Tool::Table(ByteSource& source, std::string_view name) {
         if (result == RecordReader::Result::TooLong) {
             out_->Flush();
             TellInvalid();
-            Error(Where(name, number) + " is longer than " +
-                  std::to_string(MaxRecordBytes >> 20U) + " MiB (a quote never closed?); stopped there");
+            Error(Where(name, number) + " is longer than " + std::to_string(MaxRecordBytes >> 20U) +
+                  " MiB (a quote never closed?); stopped there");
             return ExitInputOutput;
         }
         std::string_view text = record.text;
@@ -651,8 +656,8 @@ int Tool::Table(ByteSource& source, std::string_view name) {
             text = decoded;
         }
         std::string& out = out_->Text();
-        out += text;
         if (std::exchange(header, false)) {
+            out += text;
             if (byName) {
                 const std::vector<std::string> names = Fields(text, format);
                 const auto found = std::find(names.begin(), names.end(), *options_.field);
@@ -663,8 +668,8 @@ int Tool::Table(ByteSource& source, std::string_view name) {
                         known += (known.empty() ? "" : ", ") + column;
                     }
                     return UsageError((name.empty() ? std::string("standard input") : std::string(name)) +
-                                      " has no field named '" +
-                                      ToUtf8(DecodeUtf8Lossy(*options_.field)) + "' (its header: " + known + ")");
+                                      " has no field named '" + ToUtf8(DecodeUtf8Lossy(*options_.field)) +
+                                      "' (its header: " + known + ")");
                 }
                 field = static_cast<std::size_t>(found - names.begin());
             }
@@ -692,6 +697,7 @@ int Tool::Table(ByteSource& source, std::string_view name) {
             }
             RowAnswer answer;
             answer.error = error;
+            out += text;
             AppendAnswerColumns(out, answer, format);
             Answered(out, record, answer.status, {}, name, number, error, status);
             continue;
@@ -701,17 +707,27 @@ int Tool::Table(ByteSource& source, std::string_view name) {
         Utf8Units units(plate);
         const ParsedPlate parsed = ParsePlateUnits(units, book_->Index());
         if (units.Valid() && parsed.error == PlateError::None && parsed.prefix != nullptr) {
-            Columns& made = columns[(ReadingOf(parsed) * prefixes) + parsed.prefix->slot];
-            if (made.text.empty()) {
+            std::uint32_t& index = columnsOf[(ReadingOf(parsed) * prefixes) + parsed.prefix->slot];
+            if (index == 0) {
                 const RowAnswer answer = AnswerRow(plate, *book_);
+                Columns& made = columns.emplace_back();
                 AppendAnswerColumns(made.text, answer, format);
                 made.status = answer.status;
+                index = static_cast<std::uint32_t>(columns.size() - 1);
             }
-            out += made.text;
-            Answered(out, record, made.status, parsed.kind, name, number, {}, status);
+            const Columns& made = columns[index];
+            // Straight into the output: the row, its columns, its line end.
+            const std::size_t size = text.size() + made.text.size() + record.lineEnd.size();
+            char* to = out_->Room(size);
+            to = std::copy(text.begin(), text.end(), to);
+            to = std::copy(made.text.begin(), made.text.end(), to);
+            std::copy(record.lineEnd.begin(), record.lineEnd.end(), to);
+            out_->Wrote(size);
+            Counted(made.status, parsed.kind, name, number, {}, status);
             continue;
         }
         const RowAnswer answer = AnswerRow(plate, *book_);
+        out += text;
         AppendAnswerColumns(out, answer, format);
         Answered(out, record, answer.status, answer.plate.kind, name, number, answer.error, status);
     }

@@ -69,10 +69,7 @@ TEST(Table, AnnotatesEveryRowAsRead) {
          "a\t粤B12345\tinvalid\t\t\t\t\t\t\t\tthe row has 2 fields, and the plate is in field 3\n"},
         {{"--field", "1", "-"}, "京Z", 1, "京Z\tnot-found\t\t京Z\t北京市\t\t\t\t\t"},
         // The answer's own texts are quoted where CSV needs it.
-        {{"--csv", "--field", "1", "-"},
-         "x\n",
-         1,
-         "x,invalid,,,,,,,,does not begin with a province abbreviation\n"},
+        {{"--csv", "--field", "1", "-"}, "x\n", 1, "x,invalid,,,,,,,,does not begin with a province abbreviation\n"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTable(c.args, c.input);
@@ -92,14 +89,15 @@ TEST(Table, ReadsAndWritesGb18030) {
     const std::string csvShenzhen = ",found,regular,粤B,广东省,深圳市,深圳市,440300,current,";
     EXPECT_EQ(run.out,
               "序号,车牌号,status,kind,prefix,province,region,area,code,area_status,note\r\n"
-              "1,粤B12345" + csvShenzhen + "\r\n😀,粤B12345" + csvShenzhen +
+              "1,粤B12345" +
+                  csvShenzhen + "\r\n😀,粤B12345" + csvShenzhen +
                   "\r\n2,\xEF\xBF\xBD\xEF\xBF\xBD,invalid,,,,,,,,not valid GB18030 at byte 43 of the input\r\n");
     EXPECT_EQ(run.err, "varnolix-lookup: error: row 4: not valid GB18030 at byte 43 of the input\n");
 
     // Written back in GB18030, the rows are the bytes read.
     const ToolRun back =
         RunTable({"--csv", "--field", "2", "--header", "--encoding", "gb18030", "--output-encoding", "gbk", "-"},
-            input.substr(0, input.rfind("2,")));
+                 input.substr(0, input.rfind("2,")));
     EXPECT_EQ(back.status, 0);
     EXPECT_TRUE(back.out.starts_with("\xD0\xF2\xBA\xC5,\xB3\xB5\xC5\xC6\xBA\xC5,status,")) << back.out;
     EXPECT_NE(back.out.find("\r\n1,\xD4\xC1"
@@ -116,14 +114,23 @@ TEST(Table, ExitStatusesAndErrors) {
         std::string_view err;
     } cases[] = {
         {{"--csv", "-"}, 2, "varnolix-lookup: error: --csv and --header go with --field\n"},
-        {{"--field", "2"}, 2, "varnolix-lookup: error: --field, --csv, --header, --encoding and --summary go with --input FILE or -\n"},
+        {{"--field", "2"},
+         2,
+         "varnolix-lookup: error: --field, --csv, --header, --encoding and --summary go with --input FILE or -\n"},
         {{"--encoding", "latin1", "-"}, 2, "varnolix-lookup: error: unknown encoding 'latin1' (utf-8 or gb18030)\n"},
-        {{"--json", "--field", "1", "-"}, 2,
+        {{"--json", "--field", "1", "-"},
+         2,
          "varnolix-lookup: error: --json cannot go with --field: the table keeps its own form\n"},
         {{"--field", "0", "-"}, 2, "varnolix-lookup: error: --field: no field 0 (fields count from 1)\n"},
-        {{"--bom", "--output-encoding", "gb18030", "-"}, 2, "varnolix-lookup: error: --bom goes with UTF-8 output only\n"},
-        {{"--input", missing}, 3, "varnolix-lookup: error: cannot open /nonexistent/fleet.csv: No such file or directory\n"},
-        {{"--field", "车牌", "-"}, 2, "varnolix-lookup: error: standard input has no field named '车牌' (its header: a, b)\n"},
+        {{"--bom", "--output-encoding", "gb18030", "-"},
+         2,
+         "varnolix-lookup: error: --bom goes with UTF-8 output only\n"},
+        {{"--input", missing},
+         3,
+         "varnolix-lookup: error: cannot open /nonexistent/fleet.csv: No such file or directory\n"},
+        {{"--field", "车牌", "-"},
+         2,
+         "varnolix-lookup: error: standard input has no field named '车牌' (its header: a, b)\n"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTable(c.args, "a\tb\n");
@@ -139,15 +146,18 @@ TEST(Table, ReadsFilesAndHintsAtAFileGivenAsAPlate) {
 
     const ToolRun asPlate = RunTable({name});
     EXPECT_EQ(asPlate.status, 1);
-    EXPECT_EQ(asPlate.err, "varnolix-lookup: error: argument 1: does not begin with a province abbreviation (to read the file, give --input " +
-                               name + ")\n");
+    EXPECT_EQ(asPlate.err,
+              "varnolix-lookup: error: argument 1: does not begin with a province abbreviation (to read the file, give "
+              "--input " +
+                  name + ")\n");
 
     const ToolRun read = RunTable({"--summary", "--input", name, "-"}, "粤BD12345\nx\n");
     EXPECT_EQ(read.status, 1);
-    EXPECT_EQ(read.err,
-              "varnolix-lookup: error: row 2: does not begin with a province abbreviation\n"
-              "varnolix-lookup: 4 rows: 2 found, 1 not found, 1 invalid; by kind: 1 regular, 1 new-energy; first invalid: "
-              "row 2\n");
+    EXPECT_EQ(
+        read.err,
+        "varnolix-lookup: error: row 2: does not begin with a province abbreviation\n"
+        "varnolix-lookup: 4 rows: 2 found, 1 not found, 1 invalid; by kind: 1 regular, 1 new-energy; first invalid: "
+        "row 2\n");
     std::filesystem::remove(path);
 }
 
@@ -157,10 +167,10 @@ TEST(Table, RecordsEndOutsideQuotesOnly) {
         TableFormat format;
         std::vector<std::string> fields;
     } cases[] = {
-        {"a,\"b,c\",d", TableFormat::Csv, {"a", "b,c", "d"}},
-        {"\"x\"\"y\",", TableFormat::Csv, {"x\"y", ""}},
-        {"\"open", TableFormat::Csv, {"open"}},
-        {"\"q\"tail,z", TableFormat::Csv, {"qtail", "z"}},
+        {R"(a,"b,c",d)", TableFormat::Csv, {"a", "b,c", "d"}},
+        {R"("x""y",)", TableFormat::Csv, {R"(x"y)", ""}},
+        {R"("open)", TableFormat::Csv, {"open"}},
+        {R"("q"tail,z)", TableFormat::Csv, {"qtail", "z"}},
         {"a\t\"b\"\t", TableFormat::Tsv, {"a", "\"b\"", ""}},
         {"", TableFormat::Csv, {""}},
     };
@@ -173,7 +183,8 @@ TEST(Table, RecordsEndOutsideQuotesOnly) {
     Record record;
     std::vector<std::string> seen;
     while (reader.Next(record) == RecordReader::Result::Record) {
-        seen.push_back(std::string(record.text) + "|" + std::string(record.lineEnd) + "|" + std::to_string(record.offset));
+        seen.push_back(std::string(record.text) + "|" + std::string(record.lineEnd) + "|" +
+                       std::to_string(record.offset));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"a,\"1\n2\"|\r\n|0", "b|\n|9", "\"c||11"}));
 
