@@ -126,28 +126,37 @@ RowAnswer OverlongRow() noexcept {
     return answer;
 }
 
+std::string_view RowNote(const RowAnswer& answer) noexcept {
+    if (answer.status == Status::Invalid) {
+        return answer.error;
+    }
+    return answer.plate.validShape ? std::string_view() : ShapeNote;
+}
+
 void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& answer) {
     AppendPlainInput(out, input, answer);
     out += '\t';
     out += StatusName(answer.status);
     out += '\t';
-    if (answer.status == Status::Invalid) {
-        out += "\t\t";
-        out += answer.error;
-    } else {
+    if (answer.status != Status::Invalid) {
         out += KindName(answer.plate.kind);
-        out += '\t';
-        out += answer.texts != nullptr ? std::string_view(answer.texts->linesPlain) : std::string_view();
-        out += '\t';
-        if (!answer.plate.validShape) {
-            out += ShapeNote;
-        }
     }
+    out += '\t';
+    if (answer.status != Status::Invalid && answer.texts != nullptr) {
+        out += answer.texts->linesPlain;
+    }
+    out += '\t';
+    out += RowNote(answer);
     if (answer.texts != nullptr) {
         out += answer.texts->currentPlain;
+        out += '\t';
+        out += answer.texts->prefix;
     } else {
         AppendCurrentPlain(out, nullptr);
+        out += '\t';
     }
+    out += '\t';
+    out += answer.province;
     out += '\n';
 }
 
@@ -190,8 +199,8 @@ void AppendJsonRow(std::string& out, std::string_view input, const RowAnswer& an
     }
     out += ",\"lines\":";
     out += answer.texts != nullptr ? std::string_view(answer.texts->linesJson) : std::string_view("[]");
-    if (!answer.plate.validShape) {
-        AppendJsonField(out, "note", ShapeNote);
+    if (!RowNote(answer).empty()) {
+        AppendJsonField(out, "note", RowNote(answer));
     }
     out += "}\n";
 }

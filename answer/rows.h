@@ -42,9 +42,13 @@ RowAnswer AnswerRow(std::string_view row, const AnswerBook& book);
 // The answer for a row longer than MaxRowBytes, which is not read.
 RowAnswer OverlongRow() noexcept;
 
+// Returns the note an answer row carries: the error of an invalid row, that
+// the number's shape is not a plate's, or nothing.
+std::string_view RowNote(const RowAnswer& answer) noexcept;
+
 // Appends the answer as one tab-separated line: input, status, kind, the
-// table lines (" | " between), and a note (the error of an invalid row, or
-// that the number's shape is not a plate's). `input` is echoed with invalid
+// table lines (" | " between), a note (RowNote), today's area and its code,
+// the prefix and the province. `input` is echoed with invalid
 // UTF-8 and control characters shown as U+FFFD so that columns stay intact.
 void AppendPlainRow(std::string& out, std::string_view input, const RowAnswer& answer);
 

@@ -23,7 +23,7 @@ sync  # no write-back of the inputs during the timings
 rounds=${ROUNDS:-5}
 for round in $(seq "$rounds"); do
     for input in mix regular; do
-        # Exit status 2 is expected: the mix holds invalid rows on purpose.
+        # Exit status 1 is expected: the mix holds invalid rows on purpose.
         baseline=()
         if [ -n "${BASELINE:-}" ]; then
             baseline=(-n "baseline - ($input)" "$BASELINE - <$work/$input.txt >/dev/null"

@@ -111,11 +111,9 @@ bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& s
     } else if (plate.prefix != nullptr) {
         std::vector<Tail>& tails = prefixTails_[form];
         if (tails.empty()) {
-            tails.resize(prefixes_ * Readings);
+            tails.resize(prefixes_ * PlateReadings);
         }
-        const std::size_t reading =
-            ((static_cast<std::size_t>(plate.kind) * PowerGroupCount + static_cast<std::size_t>(plate.power)) * 2) +
-            (plate.validShape ? 1 : 0);
+        const std::size_t reading = ReadingOf(plate);
         // Reading by reading: a batch uses few readings and many prefixes,
         // and each reading's tails lie together.
         tail = &tails[reading * prefixes_ + plate.prefix->slot];

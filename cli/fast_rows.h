@@ -20,6 +20,18 @@
 
 namespace varnolix::cli {
 
+// How many readings a row with a prefix may have: by kind, power group and
+// whether its shape is a plate's.
+inline constexpr std::size_t PlateReadings = PlateKindCount * PowerGroupCount * 2;
+
+// Returns the reading of `plate`, which has a prefix: below PlateReadings.
+// Two numbers of one prefix and one reading have the same answer but for
+// their echo.
+constexpr std::size_t ReadingOf(const ParsedPlate& plate) noexcept {
+    return ((static_cast<std::size_t>(plate.kind) * PowerGroupCount + static_cast<std::size_t>(plate.power)) * 2) +
+           (plate.validShape ? 1 : 0);
+}
+
 // Per run: the texts it keeps grow as rows arrive, so one FastRows serves
 // one thread. The book it reads may be shared.
 class FastRows {
@@ -45,8 +57,6 @@ private:
     };
     // The block in which tails are copied, and the padding after them.
     static constexpr std::size_t Slack = 32;
-    // The readings of a row with a prefix, by kind, power group and shape.
-    static constexpr std::size_t Readings = PlateKindCount * PowerGroupCount * 2;
     // The invalid rows, by PlateError and by the two faults of the bytes.
     enum Fault : std::size_t { BadUtf8 = PlateErrorCount, Overlong, Faults };
 

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             varnolix::AppendPlainRow(out, row, answer);
         }
-        // One line of valid UTF-8; a plain row has its seven columns, and a
+        // One line of valid UTF-8; a plain row has its nine columns, and a
         // JSON row no raw tab.
         std::u16string decoded;
         if (out.empty() || out.find('\n') != out.size() - 1 || !varnolix::DecodeUtf8(out, decoded)) {
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char byte : out) {
             tabs += byte == '\t' ? 1 : 0;
         }
-        if (tabs != (json ? 0 : 6)) {
+        if (tabs != (json ? 0 : 8)) {
             std::abort();
         }
     }

@@ -271,19 +271,19 @@ TEST(LookupTool, Modes) {
         {{"粤B·12345", "京z"},
          "",
          1,
-         "粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
-         "京z\tnot-found\t\t\t\t\t\n",
+         "粤B·12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\t粤B\t广东省\n"
+         "京z\tnot-found\t\t\t\t\t\t京Z\t北京市\n",
          ""},
         // Today's new-energy series and the forms input methods and typeset
         // pages produce; the echo is the input as given.
         {{"粤BA12345", "粤BK12345", "沪AG12345", "粤Ｂ１２３４５", "粤B⋅12345"},
          "",
          0,
-         "粤BA12345\tfound\tnew-energy\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
-         "粤BK12345\tfound\tnew-energy\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
-         "沪AG12345\tfound\tnew-energy\t沪A上海市（沪）上海市\t\t上海市\t310000\n"
-         "粤Ｂ１２３４５\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
-         "粤B⋅12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n",
+         "粤BA12345\tfound\tnew-energy\t粤B广东省（粤）深圳市\t\t深圳市\t440300\t粤B\t广东省\n"
+         "粤BK12345\tfound\tnew-energy\t粤B广东省（粤）深圳市\t\t深圳市\t440300\t粤B\t广东省\n"
+         "沪AG12345\tfound\tnew-energy\t沪A上海市（沪）上海市\t\t上海市\t310000\t沪A\t上海市\n"
+         "粤Ｂ１２３４５\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\t粤B\t广东省\n"
+         "粤B⋅12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\t粤B\t广东省\n",
          ""},
         {{"--json", "粤BA12345", "粤B12345F"},
          "",
@@ -306,8 +306,8 @@ TEST(LookupTool, Modes) {
         {{"使189001", "WJ粤1006X"},
          "",
          1,
-         "使189001\tnot-found\tembassy\t\t\t\t\n"
-         "WJ粤1006X\tnot-found\tarmed-police\t\t\t\t\n",
+         "使189001\tnot-found\tembassy\t\t\t\t\t\t\n"
+         "WJ粤1006X\tnot-found\tarmed-police\t\t\t\t\t\t广东省\n",
          ""},
         {{"--json", "-"},
          "WJ粤1006X\nZB00221\n",
@@ -319,23 +319,23 @@ TEST(LookupTool, Modes) {
          ""},
         {{"-"},
          "粤B12345\n\xFF\n\n沪A\t1\n",
-         2,
-         "粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n"
-         "\xEF\xBF\xBD\tinvalid\t\t\tinvalid UTF-8\t\t\n"
-         "\tinvalid\t\t\tempty plate number\t\t\n"
+         1,
+         "粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\t粤B\t广东省\n"
+         "\xEF\xBF\xBD\tinvalid\t\t\tinvalid UTF-8\t\t\t\t\n"
+         "\tinvalid\t\t\tempty plate number\t\t\t\t\n"
          "沪A\xEF\xBF\xBD"
-         "1\tfound\t\t沪A上海市（沪）上海市\tnot a valid plate number shape\t上海市\t310000\n",
+         "1\tfound\t\t沪A上海市（沪）上海市\tnot a valid plate number shape\t上海市\t310000\t沪A\t上海市\n",
          "varnolix-lookup: error: row 2: invalid UTF-8 (and 1 more invalid rows)\n"},
         {{"--json", "-"},
          "\"x\"\n",
-         2,
+         1,
          "{\"input\":\"\\\"x\\\"\",\"status\":\"invalid\",\"error\":\"does not begin with a province "
          "abbreviation\",\"lines\":[]}\n",
          "varnolix-lookup: error: row 1: does not begin with a province abbreviation\n"},
         {{"粤"},
          "",
-         2,
-         "粤\tinvalid\t\t\tno letter after the province abbreviation\t\t\n",
+         1,
+         "粤\tinvalid\t\t\tno letter after the province abbreviation\t\t\t\t\n",
          "varnolix-lookup: error: argument 1: no letter after the province abbreviation\n"},
         // Today's area: renamed since the table, dissolved, and a prefix the table lacks.
         {{"--json", "鄂F12345", "皖Q12345", "琼F12345"},
@@ -355,7 +355,7 @@ TEST(LookupTool, Modes) {
         {{"粤Z1234港"},
          "",
          0,
-         "粤Z1234港\tfound\thong-kong\t粤Z广东省（粤）港澳进入内地车辆\t\t广东省公安厅交通管理局车辆管理所\t\n",
+         "粤Z1234港\tfound\thong-kong\t粤Z广东省（粤）港澳进入内地车辆\t\t广东省公安厅交通管理局车辆管理所\t\t粤Z\t广东省\n",
          ""},
         {{"--current"},
          "",
@@ -393,8 +393,8 @@ TEST(LookupTool, Modes) {
          "varnolix-lookup: error: unknown option '-x'\nTry 'varnolix-lookup --help' for more information.\n"},
         {{"--", "-x"},
          "",
-         2,
-         "-x\tinvalid\t\t\tdoes not begin with a province abbreviation\t\t\n",
+         1,
+         "-x\tinvalid\t\t\tdoes not begin with a province abbreviation\t\t\t\t\n",
          "varnolix-lookup: error: argument 2: does not begin with a province abbreviation\n"},
     };
     for (const auto& c : cases) {
@@ -623,14 +623,14 @@ TEST(LookupTool, AnswersOneRowPerInputRowAndShowsLongRowsCut) {
         input += (i % 3 == 0) ? "粤B12345\n" : (i % 3 == 1) ? std::string(5000, '9') + "\n" : "京a\r\n";
     }
     const ToolRun run = RunTool({"-"}, input);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 1);
     std::size_t rows = 0;
     for (std::size_t pos = 0; (pos = run.out.find('\n', pos)) != std::string::npos; ++pos) {
         ++rows;
     }
     EXPECT_EQ(rows, 1000u);
-    const std::string cut = std::string(64, '9') + "…\tinvalid\t\t\trow longer than 256 bytes\t\t\n";
-    EXPECT_NE(run.out.find("粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\n" + cut + "京a\tfound"),
+    const std::string cut = std::string(64, '9') + "…\tinvalid\t\t\trow longer than 256 bytes\t\t\t\t\n";
+    EXPECT_NE(run.out.find("粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\t粤B\t广东省\n" + cut + "京a\tfound"),
               std::string::npos);
 }
 
@@ -688,7 +688,7 @@ TEST(LookupTool, StopsWhenTheOutputFailsAndSaysWhyUnlessItClosed) {
             StringSource in(input);
             FailingSink out(100, c.error);
             StringSink err;
-            EXPECT_EQ(RunLookupTool(args, in, out, err, false), ExitOutputFailed);
+            EXPECT_EQ(RunLookupTool(args, in, out, err, false), ExitInputOutput);
             EXPECT_EQ(out.Writes(), 1);
             EXPECT_EQ(err.text, c.err);
         }
@@ -700,7 +700,7 @@ TEST(LookupTool, SaysWhyTheInputCannotBeRead) {
     StringSink out;
     StringSink err;
     const std::vector<std::string_view> args = {"-"};
-    EXPECT_EQ(RunLookupTool(args, in, out, err, false), ExitInvalid);
+    EXPECT_EQ(RunLookupTool(args, in, out, err, false), ExitInputOutput);
     EXPECT_EQ(out.text, "");
     EXPECT_EQ(err.text, "varnolix-lookup: error: cannot read standard input after row 0: " + ErrorText(EISDIR) + "\n");
 }

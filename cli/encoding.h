@@ -1,0 +1,66 @@
+// The encodings a table may come in and go out in: UTF-8, and GB18030 (of
+// which GBK and GB2312 are parts), as spreadsheets on a Chinese Windows
+// write them. Conversion is the platform's: iconv, or Windows' code page
+// 54936. A converter belongs to one run on one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/io.h"
+
+namespace varnolix::cli {
+
+enum class Encoding : std::uint8_t { Utf8, Gb18030 };
+
+// Returns the encoding called `name` (utf-8, utf8, gb18030, gbk, gb2312, in
+// any ASCII case), or nothing.
+std::optional<Encoding> EncodingNamed(std::string_view name) noexcept;
+
+// GB18030 to UTF-8.
+class Gb18030Decoder {
+public:
+    Gb18030Decoder();
+    ~Gb18030Decoder();
+    Gb18030Decoder(const Gb18030Decoder&) = delete;
+    Gb18030Decoder& operator=(const Gb18030Decoder&) = delete;
+    Gb18030Decoder(Gb18030Decoder&&) = delete;
+    Gb18030Decoder& operator=(Gb18030Decoder&&) = delete;
+
+    // Appends `bytes` to `out` in UTF-8, with U+FFFD for each byte that
+    // begins no GB18030 sequence; returns the offset in `bytes` of the first
+    // such byte, or std::string_view::npos when there is none.
+    std::size_t Decode(std::string_view bytes, std::string& out);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Writes UTF-8 text to another sink in GB18030. Every character of
+// Unicode has a GB18030 form; a byte of the text that is not UTF-8 is
+// written as U+FFFD's.
+class Gb18030Sink final : public ByteSink {
+public:
+    explicit Gb18030Sink(ByteSink& sink);
+    ~Gb18030Sink() override;
+    Gb18030Sink(const Gb18030Sink&) = delete;
+    Gb18030Sink& operator=(const Gb18030Sink&) = delete;
+    Gb18030Sink(Gb18030Sink&&) = delete;
+    Gb18030Sink& operator=(Gb18030Sink&&) = delete;
+
+    bool Write(std::string_view bytes) override;
+    [[nodiscard]] int Error() const noexcept override { return sink_.Error(); }
+
+private:
+    struct State;
+    ByteSink& sink_;
+    std::unique_ptr<State> state_;
+    std::string converted_;
+};
+
+}  // namespace varnolix::cli

@@ -1,0 +1,97 @@
+#include "cli/files.h"
+
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
+
+#include "answer/utf8.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace varnolix::cli {
+namespace {
+
+// A file the tool opened, closed with it.
+class FileSource final : public ByteSource {
+public:
+    explicit FileSource(int fd) : fd_(fd), source_(fd) {}
+    ~FileSource() override {
+#ifdef _WIN32
+        _close(fd_);
+#else
+        ::close(fd_);
+#endif
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    FileSource(FileSource&&) = delete;
+    FileSource& operator=(FileSource&&) = delete;
+
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+        return source_.Read(buffer, size);
+    }
+    [[nodiscard]] int Error() const noexcept override {
+        return source_.Error();
+    }
+
+private:
+    int fd_;
+    FdSource source_;
+};
+
+#ifdef _WIN32
+// The name as the system's wide functions take it; names that are not UTF-8
+// cannot be opened.
+bool WideName(std::string_view path, std::wstring& wide) {
+    std::u16string units;
+    if (!DecodeUtf8(path, units)) {
+        return false;
+    }
+    wide.assign(units.begin(), units.end());
+    return true;
+}
+#endif
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenFile(std::string_view path, int& error) {
+#ifdef _WIN32
+    std::wstring wide;
+    if (!WideName(path, wide)) {
+        error = ENOENT;
+        return nullptr;
+    }
+    const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    const std::string name(path);
+    int fd = -1;
+    do {
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+#endif
+    if (fd < 0) {
+        error = errno;
+        return nullptr;
+    }
+    return std::make_unique<FileSource>(fd);
+}
+
+bool IsFile(std::string_view path) noexcept {
+#ifdef _WIN32
+    std::wstring wide;
+    struct _stat64 info {};
+    return WideName(path, wide) && _wstat64(wide.c_str(), &info) == 0 && (info.st_mode & _S_IFDIR) == 0;
+#else
+    const std::string name(path);
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+#endif
+}
+
+}  // namespace varnolix::cli

@@ -1,0 +1,213 @@
+#include "cli/table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace varnolix::cli {
+namespace {
+
+constexpr std::size_t ReadSize = std::size_t{1} << 16;
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+
+char Separator(TableFormat format) noexcept {
+    return format == TableFormat::Csv ? ',' : '\t';
+}
+
+// Reads one field of a CSV record from `pos`, leaving `pos` after its
+// separator (or at the end). A field that starts with a quote runs to the
+// quote that closes it; anything after that quote up to the separator is
+// kept as it is, as spreadsheets keep it.
+std::string_view CsvField(std::string_view record, std::size_t& pos, std::string& scratch) {
+    if (pos < record.size() && record[pos] == '"') {
+        scratch.clear();
+        std::size_t i = pos + 1;
+        std::size_t closing = std::string_view::npos;
+        bool doubled = false;
+        for (;;) {
+            const std::size_t quote = record.find('"', i);
+            if (quote == std::string_view::npos) {  // never closed: the rest is the field
+                scratch.append(record.substr(i));
+                i = record.size();
+                break;
+            }
+            scratch.append(record.substr(i, quote - i));
+            if (quote + 1 < record.size() && record[quote + 1] == '"') {
+                scratch += '"';
+                doubled = true;
+                i = quote + 2;
+                continue;
+            }
+            closing = quote;
+            i = quote + 1;
+            break;
+        }
+        const std::size_t comma = std::min(record.find(',', i), record.size());
+        scratch.append(record.substr(i, comma - i));
+        const std::size_t start = pos + 1;
+        pos = comma + 1;
+        // A field closed just before its separator, with no doubled quote,
+        // is the bytes between its quotes: no copy needed.
+        if (!doubled && closing + 1 == comma) {
+            return record.substr(start, closing - start);
+        }
+        return scratch;
+    }
+    const std::size_t comma = std::min(record.find(',', pos), record.size());
+    const std::string_view field = record.substr(pos, comma - pos);
+    pos = comma + 1;
+    return field;
+}
+
+}  // namespace
+
+RecordReader::RecordReader(ByteSource& source, TableFormat format, std::size_t limit)
+    : source_(source), format_(format), limit_(limit), capacity_(std::min(ReadSize, limit + 2)) {
+    buffer_.reset(new char[capacity_]);
+}
+
+bool RecordReader::Fill() {
+    if (begin_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        scanned_ -= begin_;
+        begin_ = 0;
+    }
+    // The buffer grows only for a record longer than it, up to the limit.
+    if (end_ == capacity_ && capacity_ < limit_ + 2) {
+        const std::size_t grown = std::min(2 * capacity_, limit_ + 2);
+        std::unique_ptr<char[]> buffer(new char[grown]);
+        std::memcpy(buffer.get(), buffer_.get(), end_);
+        buffer_ = std::move(buffer);
+        capacity_ = grown;
+    }
+    const std::ptrdiff_t got = source_.Read(buffer_.get() + end_, capacity_ - end_);
+    if (got <= 0) {
+        failed_ = got < 0;
+        eof_ = true;
+        return false;
+    }
+    end_ += static_cast<std::size_t>(got);
+    return true;
+}
+
+RecordReader::Result RecordReader::Next(Record& record) {
+    if (std::exchange(first_, false)) {
+        while (end_ - begin_ < Bom.size() && !eof_) {
+            Fill();
+        }
+        if (std::string_view(buffer_.get() + begin_, end_ - begin_).starts_with(Bom)) {
+            begin_ += Bom.size();
+            consumed_ += Bom.size();
+            bom_ = true;
+        }
+        scanned_ = begin_;
+    }
+    for (;;) {
+        // The record ends at the first line break outside quotes; a quote,
+        // doubled or not, turns quoting on or off, so only their count
+        // matters.
+        char* const buffer = buffer_.get();
+        const char* newline = nullptr;
+        while (scanned_ < end_) {
+            const auto* found = static_cast<const char*>(std::memchr(buffer + scanned_, '\n', end_ - scanned_));
+            const std::size_t stop = found != nullptr ? static_cast<std::size_t>(found - buffer) : end_;
+            if (format_ == TableFormat::Csv) {
+                const char* const limit = buffer + stop;
+                for (const char* quote = buffer + scanned_;
+                     (quote = static_cast<const char*>(
+                          std::memchr(quote, '"', static_cast<std::size_t>(limit - quote)))) != nullptr;
+                     ++quote) {
+                    quoted_ = !quoted_;
+                }
+            }
+            scanned_ = found != nullptr ? stop + 1 : stop;
+            if (found != nullptr && !quoted_) {
+                newline = found;
+                break;
+            }
+        }
+        const std::size_t available = end_ - begin_;
+        if (newline != nullptr || (eof_ && available > 0)) {
+            const char* start = buffer + begin_;
+            std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
+            record.lineEnd = newline != nullptr ? std::string_view("\n") : std::string_view();
+            if (newline != nullptr && length > 0 && start[length - 1] == '\r') {
+                --length;
+                record.lineEnd = "\r\n";
+            }
+            if (length > limit_) {
+                return Result::TooLong;
+            }
+            record.text = std::string_view(start, length);
+            record.offset = consumed_;
+            const std::size_t taken = newline != nullptr ? static_cast<std::size_t>(newline - start) + 1 : available;
+            begin_ += taken;
+            consumed_ += taken;
+            quoted_ = false;
+            return Result::Record;
+        }
+        if (eof_) {
+            return failed_ ? Result::Failed : Result::End;
+        }
+        if (available > limit_ + 1) {
+            return Result::TooLong;
+        }
+        Fill();
+    }
+}
+
+bool FieldAt(std::string_view record, TableFormat format, std::size_t index, std::string& scratch,
+             std::string_view& field) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0;; ++i) {
+        if (pos > record.size()) {
+            return false;
+        }
+        if (format == TableFormat::Tsv) {
+            const std::size_t tab = std::min(record.find('\t', pos), record.size());
+            field = record.substr(pos, tab - pos);
+            pos = tab + 1;
+        } else {
+            field = CsvField(record, pos, scratch);
+        }
+        if (i == index) {
+            return true;
+        }
+    }
+}
+
+std::vector<std::string> Fields(std::string_view record, TableFormat format) {
+    std::vector<std::string> fields;
+    std::string scratch;
+    std::string_view field;
+    while (FieldAt(record, format, fields.size(), scratch, field)) {
+        fields.emplace_back(field);
+    }
+    return fields;
+}
+
+void AppendField(std::string& out, std::string_view text, TableFormat format) {
+    out += Separator(format);
+    if (format == TableFormat::Tsv) {
+        for (const char byte : text) {
+            out += byte == '\t' || byte == '\n' || byte == '\r' ? ' ' : byte;
+        }
+        return;
+    }
+    if (std::none_of(text.begin(), text.end(),
+                     [](char byte) { return byte == ',' || byte == '"' || byte == '\r' || byte == '\n'; })) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char byte : text) {
+        out += byte;
+        if (byte == '"') {
+            out += '"';
+        }
+    }
+    out += '"';
+}
+
+}  // namespace varnolix::cli
