@@ -1,0 +1,182 @@
+// What a careless or hostile visitor gives the page: a megabyte pasted,
+// text that is not well-formed UTF-16, control characters, emoji, links
+// that are not valid percent-encoding. Each gets an answer (the tool's,
+// where the tool can be asked) or a message, in good time, and the page
+// goes on answering.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { lookup, numberRowFromInput, numberRows, placeLines } from './reference.mjs';
+import { serve } from './server.mjs';
+import {
+    answerLines,
+    answerList,
+    areaList,
+    assertNoProblems,
+    follow,
+    fragment,
+    numberJson,
+    openAnswered,
+    openBrowser,
+    paths,
+    sameOrigin,
+    submit,
+} from './support.mjs';
+
+let session;
+let server;
+let context;
+let page;
+
+before(async () => {
+    [session, server] = await Promise.all([openBrowser(), serve(paths.dist)]);
+    context = await session.context(sameOrigin(server.origin));
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+    page = await context.newPage();
+    await openAnswered(page, server.url('/') + fragment({ number: '粤B12345' }));
+});
+
+after(async () => {
+    await session?.close();
+    await server?.close();
+});
+
+// The page still answers a plain link correctly (one that is not the
+// address already).
+async function stillAnswers() {
+    const hashes = ['琼A12345', '琼B12345'].map((number) => [number, fragment({ number })]);
+    const [number, hash] = hashes.find(([, hash]) => hash !== new URL(page.url()).hash);
+    await follow(page, hash);
+    assert.equal(await numberJson(page), (await numberRows([number]))[0]);
+}
+
+// Pastes `text` into the field from the clipboard, as Ctrl+V does.
+async function paste(label, text) {
+    const field = page.getByLabel(label, { exact: true });
+    await field.fill('');
+    await page.evaluate((text) => navigator.clipboard.writeText(text), text);
+    await field.focus();
+    await page.keyboard.press('ControlOrMeta+V');
+    const value = await field.inputValue();
+    assert.ok(value.length > 0, 'the paste reached the field');
+    return { field, value };
+}
+
+const MEGABYTE = 1 << 20;
+const megabyteOf = (text) => text.repeat(Math.ceil(MEGABYTE / text.length)).slice(0, MEGABYTE);
+
+test('a megabyte pasted as a number', async () => {
+    const { field, value } = await paste('号牌号码', megabyteOf('粤B1234'));
+    await submit(page, field);
+    assert.equal(await numberJson(page), await numberRowFromInput(value));
+    await stillAnswers();
+});
+
+test('a megabyte pasted as a place', async () => {
+    const { field, value } = await paste('地名', megabyteOf('沧州'));
+    await submit(page, field);
+    // An argument that long cannot reach the tool; its first part is
+    // already in no line, and so neither is the whole.
+    const first = value.slice(0, 20000);
+    const { code } = await lookup(['--region', first]);
+    assert.ok(value.length <= first.length || code === 1, 'the place’s first part is in no line');
+    assert.deepEqual(await answerLines(page), await placeLines(first));
+    await stillAnswers();
+});
+
+// Text with lone surrogates, as a browser's field can hold it: the engine
+// reads each as U+FFFD, as a browser encodes it in UTF-8.
+const wellFormed = (text) => text.replace(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '\ufffd');
+
+test('lone surrogates typed into the number and place fields', async () => {
+    const cases = [
+        ['号牌号码', '粤B\ud83d12345'],
+        ['号牌号码', '\udc00'],
+        ['号牌号码', '粤B1234\ud800'],
+        ['地名', '沧\ud800州'],
+        ['地名', '\udfff'],
+    ];
+    for (const [label, text] of cases) {
+        const field = page.getByLabel(label, { exact: true });
+        // Set as the field's value directly: a keyboard cannot type half
+        // of a character.
+        await field.evaluate((input, text) => {
+            input.value = text;
+            input.dispatchEvent(new Event('input', { bubbles: true }));
+        }, text);
+        await submit(page, field);
+        const what = `${label} ${JSON.stringify(text)}`;
+        if (label === '号牌号码') {
+            assert.equal(await numberJson(page), (await numberRows([wellFormed(text)]))[0], what);
+        } else {
+            assert.deepEqual(await answerLines(page), await placeLines(wellFormed(text)), what);
+        }
+    }
+    await stillAnswers();
+});
+
+test('control characters and emoji in number links', async () => {
+    const numbers = [
+        '粤B\u000712345',
+        '粤B\t12345',
+        '粤B\n12345',
+        '粤B\u001b[31m12345',
+        '粤B\u007f12345',
+        '粤B\u008512345',
+        '粤B\u200b12345',
+        '粤B\u202e12345',
+        '粤B\u000012345',
+        '粤B😀2345',
+        '😀',
+        '👨‍👩‍👧粤B12345',
+        '🇨🇳',
+    ];
+    for (const number of numbers) {
+        await follow(page, fragment({ number }));
+        // The tool takes no NUL in an argument; a line of input holds one.
+        const expected = number.includes('\0')
+            ? await numberRowFromInput(number)
+            : (await numberRows([number]))[0];
+        assert.equal(await numberJson(page), expected, JSON.stringify(number));
+    }
+    await stillAnswers();
+});
+
+test('links that are not valid percent-encoding get a message, at load and later', async () => {
+    const links = [
+        '#number=%E4%ZZ',
+        '#place=%',
+        '#province=%&letter=A',
+        '#area=%E4',
+        '#number=%ED%A0%80', // a surrogate's UTF-8 form
+        '#number=%C0%AF', // an overlong slash
+        '#%ZZ=1&number=粤B12345',
+    ];
+    for (const link of links) {
+        await follow(page, link);
+        // A page opened at the link has no earlier answer to show: what
+        // it shows is its answer to the link.
+        const fresh = await context.newPage();
+        await openAnswered(fresh, server.url('/') + link);
+        const said = fresh
+            .getByRole('alert')
+            .or(fresh.getByRole('status'))
+            .or(answerList(fresh))
+            .or(fresh.getByRole('region', { name: '号牌解析', exact: true }))
+            .or(areaList(fresh))
+            .filter({ visible: true, hasText: /\S/ });
+        assert.ok((await said.count()) > 0, `a visible answer or message for ${link}`);
+        await fresh.close();
+    }
+    await stillAnswers();
+});
+
+test('fragments that ask nothing leave the page working', async () => {
+    for (const link of ['#', '#number', '#=粤B12345', '#nothing=1', '#' + 'x=1&'.repeat(50000)]) {
+        await page.evaluate((link) => (location.hash = link), link);
+        await stillAnswers();
+    }
+});
+
+test('no page error, console error or request to another origin', () => {
+    assertNoProblems(assert, session.problems);
+});

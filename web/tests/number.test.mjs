@@ -1,0 +1,125 @@
+// Whole plate numbers through #number= links: a few hundred of every kind
+// and spelling, made from the table's own prefixes, each answered with
+// exactly the JSON row varnolix-lookup --json prints for it.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { numberRows, tableLines } from './reference.mjs';
+import { serve } from './server.mjs';
+import {
+    assertNoProblems,
+    followEach,
+    fragment,
+    numberJson,
+    numberPre,
+    openAnswered,
+    openBrowser,
+    paths,
+    sameOrigin,
+} from './support.mjs';
+
+let session;
+let server;
+let page;
+let prefixes;
+
+before(async () => {
+    let table;
+    [session, server, table] = await Promise.all([openBrowser(), serve(paths.dist), tableLines()]);
+    prefixes = [...new Set(table.map((line) => line.prefix))];
+    const context = await session.context(sameOrigin(server.origin));
+    page = await context.newPage();
+});
+
+after(async () => {
+    await session?.close();
+    await server?.close();
+});
+
+// A small seeded generator: the same numbers on every run.
+function generator(seed) {
+    let state = seed >>> 0;
+    const next = () => {
+        state = (state + 0x6d2b79f5) >>> 0;
+        let t = state;
+        t = Math.imul(t ^ (t >>> 15), t | 1);
+        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+    const pick = (items) => items[Math.floor(next() * items.length)];
+    const run = (alphabet, count) => Array.from({ length: count }, () => pick(alphabet)).join('');
+    return { next, pick, run };
+}
+
+const DIGITS = '0123456789';
+const LETTERS = 'ABCDEFGHJKLMNPQRSTUVWXYZ';
+const SERIAL = LETTERS + DIGITS;
+const ENERGY = 'DABCEFGHJK';
+
+// Plate numbers of every shape the tool tells apart, and spellings of them
+// that people type or paste.
+function plateNumbers() {
+    const { next, pick, run } = generator(20180115);
+    const prefix = () => pick(prefixes);
+    const abbreviation = () => [...prefix()][0];
+    const shapes = [
+        () => prefix() + run(SERIAL, 5), // regular
+        () => prefix() + run(DIGITS, 5),
+        () => prefix() + pick(ENERGY) + run(SERIAL, 1) + run(DIGITS, 4), // small new-energy
+        () => prefix() + run(DIGITS, 5) + pick('DF'), // large new-energy
+        () => prefix() + run(SERIAL, 4) + '挂',
+        () => prefix() + run(SERIAL, 4) + '学',
+        () => prefix() + run(SERIAL, 4) + '警',
+        () => '粤Z' + run(SERIAL, 4) + pick(['港', '澳']),
+        () => prefix() + run(SERIAL, 4) + '领',
+        () => '使' + run(DIGITS, 6),
+        () => 'WJ' + abbreviation() + run(DIGITS, 4) + pick(SERIAL),
+        () => '民航' + pick(LETTERS) + run(DIGITS, 4),
+        () => pick(['Z', 'V', 'K', 'B']) + pick(LETTERS) + run(DIGITS, 5),
+        () => prefix() + run(DIGITS, 4) + pick(['试', '超', '应急']),
+        () => prefix(), // a prefix alone
+        () => abbreviation() + pick('IO') + run(DIGITS, 5),
+    ];
+    // Spellings: as written, full-width, separated, lower case, or broken.
+    const fullWidth = (text) =>
+        text.replace(/[0-9A-Za-z]/g, (c) => String.fromCharCode(c.charCodeAt(0) + 0xfee0));
+    const separated = (text) => {
+        const chars = [...text];
+        const at = Math.min(2, chars.length);
+        return chars.slice(0, at).join('') + pick(['·', '⋅', '-', ' ', '•', '．']) + chars.slice(at).join('');
+    };
+    const spellings = [
+        (text) => text,
+        (text) => text,
+        fullWidth,
+        separated,
+        (text) => text.toLowerCase(),
+        (text) => separated(fullWidth(text.toLowerCase())),
+        (text) => text.slice(0, Math.max(1, Math.floor(next() * text.length))), // cut short
+        (text) => text + run(SERIAL, 1 + Math.floor(next() * 3)), // too long
+        (text) => pick(['港', '台', 'X', '1', '京京']) + [...text].slice(1).join(''), // not an abbreviation
+    ];
+    const numbers = new Set();
+    while (numbers.size < 400) {
+        numbers.add(pick(spellings)(pick(shapes)()));
+    }
+    // What a link's encoding must carry through unchanged.
+    for (const text of ['粤B12345', '粤B&12345', '粤B=12345', '粤B+12345', '粤B%4112345', '粤B#12345', '粤B?1=2']) {
+        numbers.add(text);
+    }
+    return [...numbers].filter((text) => text.trim() === text && text !== '' && !text.startsWith('-'));
+}
+
+test('a few hundred plate numbers show the JSON row of varnolix-lookup --json', async () => {
+    const numbers = plateNumbers();
+    const hashes = numbers.map((number) => fragment({ number }));
+    const [expected] = await Promise.all([numberRows(numbers), openAnswered(page, server.url('/') + hashes[0])]);
+    const actual = [await numberJson(page), ...(await followEach(page, hashes.slice(1), numberPre(page)))];
+    const wrong = numbers
+        .map((number, i) => ({ number, expected: expected[i], actual: actual[i] }))
+        .filter(({ expected, actual }) => expected !== actual);
+    assert.deepEqual(wrong, []);
+});
+
+test('no page error, console error or request to another origin', () => {
+    assertNoProblems(assert, session.problems);
+});

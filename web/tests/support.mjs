@@ -1,0 +1,188 @@
+// What every test of the page shares: where the built page and the tool
+// are, a headless Chromium that records every page error, console error
+// and request to a foreign origin, and the page's ways of answering.
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const require = createRequire(import.meta.url);
+const { chromium } = require('playwright-core');
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+export const paths = {
+    dist: path.resolve(process.env.VARNOLIX_DIST || path.join(repo, 'build-web/web/dist')),
+    single: path.resolve(process.env.VARNOLIX_SINGLE || path.join(repo, 'build-web/web/varnolix.html')),
+    lookup: path.resolve(process.env.VARNOLIX_LOOKUP || path.join(repo, 'build-web-tool/cli/varnolix-lookup')),
+    shots: path.resolve(process.env.VARNOLIX_SHOTS || path.join(repo, 'build-web/web/shots')),
+};
+
+// How long one answer may take before the page counts as hung.
+export const ANSWER_TIMEOUT = 10000;
+
+// A browser whose contexts report every page error, console error and
+// request outside `allowed(url)` into `problems`, for a test file's last
+// check.
+export async function openBrowser() {
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+    const problems = [];
+    function watch(page) {
+        page.on('pageerror', (error) => problems.push(`page error at ${page.url()}: ${error.message}`));
+        page.on('console', (message) => {
+            if (message.type() === 'error') {
+                problems.push(`console error at ${page.url()}: ${message.text()}`);
+            }
+        });
+    }
+    return {
+        browser,
+        problems,
+        // A fresh context; `allowed` says which request URLs may leave the
+        // page (its own origin, for a served page).
+        async context(allowed, options = {}) {
+            const context = await browser.newContext(options);
+            context.on('page', watch);
+            context.on('request', (request) => {
+                if (!allowed(request.url())) {
+                    problems.push(`request to ${request.url()}`);
+                }
+            });
+            return context;
+        },
+        close: () => browser.close(),
+    };
+}
+
+// For a page served from `origin`: only its own requests.
+export const sameOrigin = (origin) => (url) => new URL(url).origin === origin;
+
+// The fragment of a deep link: #key=value&…, each part percent-encoded.
+export function fragment(fields) {
+    return (
+        '#' +
+        Object.entries(fields)
+            .map(([key, value]) => `${key}=${encodeURIComponent(value)}`)
+            .join('&')
+    );
+}
+
+// The page's answer count (data-answered on <html>), '' before the first.
+export function answered(page) {
+    return page.evaluate(() => document.documentElement.dataset.answered ?? '');
+}
+
+// Opens `url` afresh and waits for its first answer (a deep link's).
+export async function openAnswered(page, url) {
+    // From the same page, a new fragment alone would not load it again.
+    if (page.url().split('#')[0] === url.split('#')[0]) {
+        await page.goto('about:blank');
+    }
+    await page.goto(url);
+    await page.waitForFunction(() => document.documentElement.dataset.answered, null, { timeout: ANSWER_TIMEOUT });
+    return answered(page);
+}
+
+// Follows a deep link within the loaded page (a change of fragment only)
+// and waits, in the page, until the answer count changes; resolves to the
+// new count, rejects when no answer comes within the time allowed.
+export function follow(page, hash) {
+    return page.evaluate(
+        ([hash, timeout]) =>
+            new Promise((resolve, reject) => {
+                const root = document.documentElement;
+                const before = root.dataset.answered;
+                const observer = new MutationObserver(() => {
+                    if (root.dataset.answered !== before) {
+                        observer.disconnect();
+                        clearTimeout(timer);
+                        resolve(root.dataset.answered);
+                    }
+                });
+                const timer = setTimeout(() => {
+                    observer.disconnect();
+                    reject(new Error(`no answer to ${hash} within ${timeout} ms`));
+                }, timeout);
+                observer.observe(root, { attributes: true, attributeFilter: ['data-answered'] });
+                location.hash = hash;
+            }),
+        [hash, ANSWER_TIMEOUT],
+    );
+}
+
+// Follows each deep link in turn within the loaded page, all in one call
+// to it (a thousand links in seconds), and resolves to what `target` (a
+// locator of an answer list or of the JSON) shows after each: a list's
+// items' texts, or the element's text. The element must stay the same
+// one; the reading is checked once against the accessible one.
+export async function followEach(page, hashes, target) {
+    const element = await target.elementHandle({ timeout: ANSWER_TIMEOUT });
+    const shown = await page.evaluate(
+        async ([hashes, element, timeout]) => {
+            const list = ['UL', 'OL'].includes(element.tagName) || element.getAttribute('role') === 'list';
+            const read = () =>
+                list
+                    ? [...element.querySelectorAll('li, [role=listitem]')]
+                          .filter((item) => item.parentElement.closest('ul, ol, [role=list]') === element)
+                          .map((item) => item.textContent)
+                    : element.textContent;
+            const root = document.documentElement;
+            const shown = [];
+            for (const hash of hashes) {
+                const before = root.dataset.answered;
+                await new Promise((resolve, reject) => {
+                    const timer = setTimeout(() => {
+                        observer.disconnect();
+                        reject(new Error(`no answer to ${hash} within ${timeout} ms`));
+                    }, timeout);
+                    const observer = new MutationObserver(() => {
+                        if (root.dataset.answered !== before) {
+                            observer.disconnect();
+                            clearTimeout(timer);
+                            resolve();
+                        }
+                    });
+                    observer.observe(root, { attributes: true, attributeFilter: ['data-answered'] });
+                    location.hash = hash;
+                });
+                if (!element.isConnected) {
+                    throw new Error(`the answer's element left the page after ${hash}`);
+                }
+                shown.push(read());
+            }
+            return shown;
+        },
+        [hashes, element, ANSWER_TIMEOUT],
+    );
+    const accessible = await (Array.isArray(shown.at(-1))
+        ? target.getByRole('listitem').allTextContents()
+        : target.textContent());
+    if (JSON.stringify(accessible) !== JSON.stringify(shown.at(-1))) {
+        throw new Error(`the page's answer read two ways: ${JSON.stringify([accessible, shown.at(-1)])}`);
+    }
+    return shown;
+}
+
+// Presses Enter in `locator` (a field) and waits for the answer.
+export async function submit(page, locator) {
+    const before = await answered(page);
+    await locator.press('Enter');
+    await page.waitForFunction((before) => document.documentElement.dataset.answered !== before, before, {
+        timeout: ANSWER_TIMEOUT,
+    });
+}
+
+// The answers, as the page names them: the 2018 queries' list, the
+// number's JSON row and today's areas list.
+export const answerList = (page) => page.getByRole('list', { name: '查询结果', exact: true });
+export const numberPre = (page) =>
+    page.getByRole('region', { name: '号牌解析', exact: true }).getByLabel('JSON', { exact: true });
+export const areaList = (page) => page.getByRole('list', { name: '今日区划', exact: true });
+
+export const answerLines = (page) => answerList(page).getByRole('listitem').allTextContents();
+export const numberJson = (page) => numberPre(page).textContent({ timeout: ANSWER_TIMEOUT });
+export const areaItems = (page) => areaList(page).getByRole('listitem').allTextContents();
+
+// Fails listing every page error, console error and foreign request seen.
+export function assertNoProblems(assert, problems) {
+    assert.deepEqual(problems, [], 'page errors, console errors or requests to another origin');
+}
