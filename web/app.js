@@ -129,9 +129,12 @@
                 tell('链接中的查询无法读取。');
             } else {
                 ASK[query.k](query.v);
+                // Shown: what follows keeps it, for the list and the link.
+                document.documentElement.dataset.answered = ++answers;
                 remember(query);
                 if (from !== 'link') writeAddress(query);
                 if (from !== 'form') $(query.k + '-form').closest('section').scrollIntoView();
+                return;
             }
         } catch (error) {
             tell('查询出错：' + error);

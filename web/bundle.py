@@ -26,7 +26,7 @@ PAGE_FILES = ["index.html", "varnolix.css", "engine.js", "app.js", "manifest.web
 def inline(html: str, sources: dict, icon: bytes) -> str:
     """Returns the page with each stylesheet and script it links, and its
     icon, put inside it, and without what only a served page has (the
-    manifest link)."""
+    manifest link, the engine's preload)."""
 
     def style(match):
         return "<style>\n" + sources[match.group(1)] + "</style>"
@@ -41,7 +41,7 @@ def inline(html: str, sources: dict, icon: bytes) -> str:
 
     html, styles = re.subn(r'<link rel="stylesheet" href="([^"]+)">', style, html)
     html, scripts = re.subn(r'<script src="([^"]+)"></script>', script, html)
-    html = re.sub(r'\s*<link rel="manifest"[^>]*>', "", html)
+    html = re.sub(r'\s*<link rel="(manifest|preload)"[^>]*>', "", html)
     icon_url = "data:image/svg+xml;base64," + base64.b64encode(icon).decode("ascii")
     html, icons = re.subn(r'(<link rel="icon" href=")[^"]+(")', lambda m: m.group(1) + icon_url + m.group(2), html)
     if styles == 0 or scripts == 0 or icons == 0:
