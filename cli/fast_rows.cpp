@@ -126,6 +126,7 @@ bool FastRows::Append(RowWriter& out, std::string_view row, bool json, Status& s
     CopyShort(to, row.data(), row.size());
     End(out, begin, to + row.size(), *tail, json);
     status = tail->status;
+    lastKind_ = plate.kind;
     error = fault < Faults ? faultErrors_[fault] : std::string_view();
     return true;
 }
@@ -157,6 +158,7 @@ bool FastRows::AppendUnread(RowWriter& out, std::string_view row, bool json, Fau
     }
     End(out, begin, to + shown, tail, json);
     status = tail.status;
+    lastKind_ = PlateKind::None;
     error = faultErrors_[fault];
     return true;
 }

@@ -48,6 +48,10 @@ public:
     // issuer.
     bool Append(RowWriter& out, std::string_view row, bool json, Status& status, std::string_view& error);
 
+    // The kind of the plate in the row Append last answered; None for an
+    // invalid row.
+    [[nodiscard]] PlateKind LastKind() const noexcept { return lastKind_; }
+
 private:
     // Where the text that follows the echo of a row lies in `tails_`[json].
     struct Tail {
@@ -85,6 +89,7 @@ private:
     std::array<std::array<Tail, Faults>, 2> faultTails_{};
     std::array<std::string_view, Faults> faultErrors_{};
     std::string scratch_;
+    PlateKind lastKind_ = PlateKind::None;
 };
 
 }  // namespace varnolix::cli

@@ -19,7 +19,8 @@ int wmain(int argc, wchar_t* argv[]) {
     varnolix::cli::FdSource in(0);
     const auto out = varnolix::cli::StandardSink(1);
     const auto err = varnolix::cli::StandardSink(2);
-    return varnolix::cli::RunLookupTool(args, in, *out, *err, varnolix::cli::IsTerminal(1));
+    return varnolix::cli::RunLookupTool(args, in, *out, *err, varnolix::cli::IsTerminal(1),
+                                        varnolix::cli::IsTerminal(2));
 }
 #else
 int main(int argc, char* argv[]) {
@@ -29,6 +30,6 @@ int main(int argc, char* argv[]) {
     varnolix::cli::FdSource in(0);
     varnolix::cli::FdSink out(1);
     varnolix::cli::FdSink err(2);
-    return varnolix::cli::RunLookupTool(args, in, out, err, varnolix::cli::IsTerminal(1));
+    return varnolix::cli::RunLookupTool(args, in, out, err, varnolix::cli::IsTerminal(1), varnolix::cli::IsTerminal(2));
 }
 #endif

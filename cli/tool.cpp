@@ -567,7 +567,11 @@ int Tool::Batch(ByteSource& source, std::string_view name) {
             if (tally) {
                 tally_.Count(answer, name, number);
             }
-        } else if (tally || !fast.Append(*out_, row, options_.json, rowStatus, rowError)) {
+        } else if (fast.Append(*out_, row, options_.json, rowStatus, rowError)) {
+            if (tally) {
+                tally_.Count(rowStatus, fast.LastKind(), name, number);
+            }
+        } else {
             const RowAnswer answer = AnswerRow(row, *book_);
             Answer(row, answer);
             rowStatus = answer.status;
