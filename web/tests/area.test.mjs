@@ -4,7 +4,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { areas } from './reference.mjs';
-import { serve } from './server.mjs';
 import {
     areaItems,
     areaList,
@@ -12,9 +11,7 @@ import {
     followEach,
     fragment,
     openAnswered,
-    openBrowser,
-    paths,
-    sameOrigin,
+    openServed,
 } from './support.mjs';
 
 let session;
@@ -22,9 +19,7 @@ let server;
 let page;
 
 before(async () => {
-    [session, server] = await Promise.all([openBrowser(), serve(paths.dist)]);
-    const context = await session.context(sameOrigin(server.origin));
-    page = await context.newPage();
+    ({ session, server, page } = await openServed());
 });
 
 after(async () => {

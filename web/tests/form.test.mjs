@@ -5,18 +5,15 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { areas, numberRows, placeLines, plateLines } from './reference.mjs';
-import { serve } from './server.mjs';
 import {
-    answered,
     answerLines,
+    answered,
     areaItems,
     assertNoProblems,
     fragment,
     numberJson,
     openAnswered,
-    openBrowser,
-    paths,
-    sameOrigin,
+    openServed,
     submit,
 } from './support.mjs';
 
@@ -26,10 +23,7 @@ let context;
 let page;
 
 before(async () => {
-    [session, server] = await Promise.all([openBrowser(), serve(paths.dist)]);
-    context = await session.context(sameOrigin(server.origin));
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
-    page = await context.newPage();
+    ({ session, server, context, page } = await openServed({ clipboard: true }));
     await page.goto(server.url('/'));
 });
 

@@ -6,7 +6,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { lookup, numberRowFromInput, numberRows, placeLines } from './reference.mjs';
-import { serve } from './server.mjs';
 import {
     answerLines,
     answerList,
@@ -16,9 +15,7 @@ import {
     fragment,
     numberJson,
     openAnswered,
-    openBrowser,
-    paths,
-    sameOrigin,
+    openServed,
     submit,
 } from './support.mjs';
 
@@ -28,10 +25,7 @@ let context;
 let page;
 
 before(async () => {
-    [session, server] = await Promise.all([openBrowser(), serve(paths.dist)]);
-    context = await session.context(sameOrigin(server.origin));
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
-    page = await context.newPage();
+    ({ session, server, context, page } = await openServed({ clipboard: true }));
     await openAnswered(page, server.url('/') + fragment({ number: '粤B12345' }));
 });
 

@@ -4,7 +4,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { numberRows, tableLines } from './reference.mjs';
-import { serve } from './server.mjs';
 import {
     assertNoProblems,
     followEach,
@@ -12,9 +11,7 @@ import {
     numberJson,
     numberPre,
     openAnswered,
-    openBrowser,
-    paths,
-    sameOrigin,
+    openServed,
 } from './support.mjs';
 
 let session;
@@ -24,10 +21,8 @@ let prefixes;
 
 before(async () => {
     let table;
-    [session, server, table] = await Promise.all([openBrowser(), serve(paths.dist), tableLines()]);
+    [{ session, server, page }, table] = await Promise.all([openServed(), tableLines()]);
     prefixes = [...new Set(table.map((line) => line.prefix))];
-    const context = await session.context(sameOrigin(server.origin));
-    page = await context.newPage();
 });
 
 after(async () => {

@@ -4,6 +4,7 @@
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { serve } from './server.mjs';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require('playwright-core');
@@ -55,6 +56,18 @@ export async function openBrowser() {
 
 // For a page served from `origin`: only its own requests.
 export const sameOrigin = (origin) => (url) => new URL(url).origin === origin;
+
+// A browser and the built page served from its folder, with one tab open in
+// a context that may reach the page's own origin only (and, with
+// `clipboard`, the clipboard): {session, server, context, page}.
+export async function openServed({ clipboard = false } = {}) {
+    const [session, server] = await Promise.all([openBrowser(), serve(paths.dist)]);
+    const context = await session.context(sameOrigin(server.origin));
+    if (clipboard) {
+        await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+    }
+    return { session, server, context, page: await context.newPage() };
+}
 
 // The fragment of a deep link: #key=value&…, each part percent-encoded.
 export function fragment(fields) {

@@ -4,7 +4,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { mapPool, placeLines, plateLines, tableLines } from './reference.mjs';
-import { serve } from './server.mjs';
 import {
     answerLines,
     answerList,
@@ -12,9 +11,7 @@ import {
     followEach,
     fragment,
     openAnswered,
-    openBrowser,
-    paths,
-    sameOrigin,
+    openServed,
 } from './support.mjs';
 
 let session;
@@ -23,9 +20,7 @@ let page;
 let table;
 
 before(async () => {
-    [session, server, table] = await Promise.all([openBrowser(), serve(paths.dist), tableLines()]);
-    const context = await session.context(sameOrigin(server.origin));
-    page = await context.newPage();
+    [{ session, server, page }, table] = await Promise.all([openServed(), tableLines()]);
 });
 
 after(async () => {
