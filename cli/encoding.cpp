@@ -83,6 +83,10 @@ std::optional<Encoding> EncodingNamed(std::string_view name) noexcept {
 
 #ifdef _WIN32
 
+bool EncodingAvailable(Encoding encoding) noexcept {
+    return encoding == Encoding::Utf8 || IsValidCodePage(Gb18030CodePage) != 0;
+}
+
 struct Gb18030Decoder::State {
     std::u16string wide;
 };
@@ -187,6 +191,18 @@ private:
 };
 
 }  // namespace
+
+bool EncodingAvailable(Encoding encoding) noexcept {
+    if (encoding == Encoding::Utf8) {
+        return true;
+    }
+    const iconv_t cd = iconv_open("UTF-8", "GB18030");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT: iconv's own error value
+        return false;
+    }
+    iconv_close(cd);
+    return true;
+}
 
 struct Gb18030Decoder::State {
     Converter converter{"UTF-8", "GB18030"};

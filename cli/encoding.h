@@ -21,6 +21,11 @@ enum class Encoding : std::uint8_t { Utf8, Gb18030 };
 // any ASCII case), or nothing.
 std::optional<Encoding> EncodingNamed(std::string_view name) noexcept;
 
+// Whether this system can convert `encoding` to and from UTF-8: always for
+// UTF-8; for GB18030, where iconv has it, or where Windows has code page
+// 54936 (every Windows since XP; Wine 8 has not).
+bool EncodingAvailable(Encoding encoding) noexcept;
+
 // GB18030 to UTF-8.
 class Gb18030Decoder {
 public:

@@ -396,6 +396,10 @@ int Tool::Run(std::span<const std::string_view> args) {
     if (options_.bom && options_.outputEncoding != Encoding::Utf8) {
         return UsageError("--bom goes with UTF-8 output only");
     }
+    if (!EncodingAvailable(options_.encoding) || !EncodingAvailable(options_.outputEncoding)) {
+        Error("this system cannot convert GB18030 (no converter for it is installed)");
+        return ExitInputOutput;
+    }
     if (options_.outputEncoding == Encoding::Gb18030) {
         out_.reset();
         encoded_ = std::make_unique<Gb18030Sink>(sink_);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/encoding.h"
 #include "cli/io.h"
 #include "cli/table.h"
 #include "cli/tool.h"
@@ -79,6 +80,14 @@ TEST(Table, AnnotatesEveryRowAsRead) {
 }
 
 TEST(Table, ReadsAndWritesGb18030) {
+    if (!EncodingAvailable(Encoding::Gb18030)) {
+        // A system without the converter says so rather than guess.
+        const ToolRun refused = RunTable({"--encoding", "gb18030", "-"}, "x\n");
+        EXPECT_EQ(refused.status, 3);
+        EXPECT_EQ(refused.err,
+                  "varnolix-lookup: error: this system cannot convert GB18030 (no converter for it is installed)\n");
+        GTEST_SKIP() << "this system has no GB18030 converter (Wine 8 has no code page 54936)";
+    }
     // 序号,车牌号 / 1,粤B12345 / a four-byte sequence (U+1F600) / a bad byte.
     const std::string input =
         "\xD0\xF2\xBA\xC5,\xB3\xB5\xC5\xC6\xBA\xC5\r\n1,\xD4\xC1"
