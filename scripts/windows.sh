@@ -6,12 +6,13 @@
 #   - the installer installs silently, both installed programs run, and the
 #     uninstaller leaves nothing behind;
 #   - varnolix-lookup.exe answers byte for byte as the Linux build (build/,
-#     whose varnolix-lookup is brought up to date first).
+#     whose varnolix-lookup is brought up to date first), rows typed into a
+#     Chinese console among them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 missing=()
 for package in g++-mingw-w64-x86-64-posix wine64 fonts-wine googletest nsis librsvg2-bin icoutils xvfb xauth \
-    xdotool fonts-arphic-uming; do
+    xdotool fonts-arphic-uming bsdutils; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -181,5 +182,40 @@ same area-json "$work/empty" --json --area 4604
 same version "$work/empty" --version
 same no-arguments "$work/empty"
 same unknown-option "$work/empty" --bogus
+
+# Rows typed into a console whose code page is Chinese (936) reach
+# varnolix-lookup as typed. Wine's console runs on a pseudo-terminal
+# (script), where Ctrl+Z is a key, not a signal; the keys go in once the
+# console is up, and Ctrl+Z at the start of a line ends the input. The
+# answers go to a file, to be compared with the Linux build's for the same
+# rows; then an answer is written to the console itself.
+typed=$'粤B12345\n京A😀\n沪A1234领\n'
+console_session() {
+    local keys="$work/keys" transcript="$work/console.log" batch="$work/console.bat"
+    local exe
+    exe=$(winepath_of "$PWD/$windows")
+    printf '%s\r\n' '@chcp 936 >nul' '@echo console ready' "@$exe - >$(winepath_of "$work/console.out")" \
+        '@echo typed status %errorlevel%' "@$exe --area 4604" >"$batch"
+    rm -f "$keys"
+    mkfifo "$keys"
+    LANG=C.UTF-8 timeout 60 script -q -e -f -c "stty susp undef; '$wine' cmd /c '$(winepath_of "$batch")'" \
+        "$transcript" <"$keys" >/dev/null &
+    local session=$!
+    exec 4>"$keys"
+    for _ in $(seq 300); do grep -q 'console ready' "$transcript" 2>/dev/null && break; sleep 0.1; done
+    printf '%s\x1a\r' "${typed//$'\n'/$'\r'}" >&4
+    local status=0
+    wait $session || status=$?
+    exec 4>&-
+    return $status
+}
+typed_as_on_linux() {
+    local status=0
+    "$linux" - <<<"${typed%$'\n'}" >"$work/console.linux" || status=$?
+    cmp "$work/console.linux" "$work/console.out" && grep -q -a "typed status $status" "$work/console.log"
+}
+check "a console session" console_session
+check "rows typed into a Chinese console answered as on Linux" typed_as_on_linux
+check "answers written to a Chinese console" grep -q -a '琼F.*儋州市' "$work/console.log"
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
