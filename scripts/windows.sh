@@ -2,7 +2,8 @@
 # The Windows build, cross-built with mingw-w64 into build-windows/ and tested
 # under Wine on a private X server with a fresh Wine prefix:
 #   - the tests, the Win32 window's among them;
-#   - both programs import system DLLs only, and the window is small;
+#   - both programs import system DLLs only, and nothing newer than Windows
+#     7, and the window is small;
 #   - the installer installs silently, both installed programs run, and the
 #     uninstaller leaves nothing behind;
 #   - varnolix-lookup.exe answers byte for byte as the Linux build (build/,
@@ -78,6 +79,46 @@ only_system_dlls() {
 }
 check "varnolix.exe imports" only_system_dlls build-windows/app/varnolix.exe
 check "varnolix-lookup.exe imports" only_system_dlls build-windows/cli/varnolix-lookup.exe
+# Nothing newer than Windows 7 is imported: a program that imports a function
+# the system lacks does not start at all, with no word of why. A later
+# Windows' function is looked up while running (GetProcAddress) instead.
+# Those a window or a console program may reach for, each with the Windows
+# that brought it:
+declare -A after_windows_7=(
+    [GetDpiForWindow]="Windows 10 1607" [GetDpiForSystem]="Windows 10 1607"
+    [SetThreadDpiAwarenessContext]="Windows 10 1607" [GetThreadDpiAwarenessContext]="Windows 10 1607"
+    [GetWindowDpiAwarenessContext]="Windows 10 1607" [GetAwarenessFromDpiAwarenessContext]="Windows 10 1607"
+    [AreDpiAwarenessContextsEqual]="Windows 10 1607" [IsValidDpiAwarenessContext]="Windows 10 1607"
+    [AdjustWindowRectExForDpi]="Windows 10 1607" [SystemParametersInfoForDpi]="Windows 10 1607"
+    [GetSystemMetricsForDpi]="Windows 10 1607" [EnableNonClientDpiScaling]="Windows 10 1607"
+    [SetProcessDpiAwarenessContext]="Windows 10 1703" [SetDialogDpiChangeBehavior]="Windows 10 1703"
+    [GetDialogDpiChangeBehavior]="Windows 10 1703" [SetDialogControlDpiChangeBehavior]="Windows 10 1703"
+    [GetDialogControlDpiChangeBehavior]="Windows 10 1703" [OpenThemeDataForDpi]="Windows 10 1703"
+    [GetSystemDpiForProcess]="Windows 10 1803" [GetDpiAwarenessContextForProcess]="Windows 10 1803"
+    [SetThreadDpiHostingBehavior]="Windows 10 1803"
+    [GetDpiForMonitor]="Windows 8.1" [SetProcessDpiAwareness]="Windows 8.1" [GetProcessDpiAwareness]="Windows 8.1"
+    [LogicalToPhysicalPointForPerMonitorDPI]="Windows 8.1" [PhysicalToLogicalPointForPerMonitorDPI]="Windows 8.1"
+    [GetScaleFactorForMonitor]="Windows 8" [EnableMouseInPointer]="Windows 8" [GetPointerType]="Windows 8"
+    [GetPointerInfo]="Windows 8"
+    [GetSystemTimePreciseAsFileTime]="Windows 8" [CreateFile2]="Windows 8" [WaitOnAddress]="Windows 8"
+    [WakeByAddressSingle]="Windows 8" [WakeByAddressAll]="Windows 8" [GetCurrentThreadStackLimits]="Windows 8"
+    [PrefetchVirtualMemory]="Windows 8" [GetOverlappedResultEx]="Windows 8"
+    [SetProcessMitigationPolicy]="Windows 8" [GetProcessMitigationPolicy]="Windows 8"
+    [SetThreadDescription]="Windows 10 1607" [GetThreadDescription]="Windows 10 1607"
+    [VirtualAlloc2]="Windows 10 1803" [MapViewOfFile3]="Windows 10 1803" [GetTempPath2W]="Windows 11")
+windows_7_imports() {
+    local dll name found=0
+    while read -r dll name; do
+        if [ -n "${after_windows_7[$name]+set}" ]; then
+            echo "$1 imports $name from $dll, new in ${after_windows_7[$name]}: it would not start on Windows 7"
+            found=1
+        fi
+    done < <(x86_64-w64-mingw32-objdump -p "$1" |
+        awk '/DLL Name:/ {dll = $3; next} /^$/ {dll = ""} dll != "" && NF >= 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ {print dll, $3}')
+    [ "$found" -eq 0 ]
+}
+check "varnolix.exe imports only what Windows 7 has" windows_7_imports build-windows/app/varnolix.exe
+check "varnolix-lookup.exe imports only what Windows 7 has" windows_7_imports build-windows/cli/varnolix-lookup.exe
 size=$(stat -c %s build-windows/app/varnolix.exe)
 echo "varnolix.exe: $size bytes"
 check "varnolix.exe at most 400 KB" test "$size" -le 409600
