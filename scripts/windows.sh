@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 missing=()
 for package in g++-mingw-w64-x86-64-posix wine64 fonts-wine googletest nsis librsvg2-bin icoutils xvfb xauth \
-    xdotool fonts-arphic-uming bsdutils; do
+    xdotool fonts-arphic-uming bsdutils locales; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -150,6 +150,28 @@ manifest_version() {
     grep -a -q -F "name=\"Varnolix.Varnolix\" version=\"${numbers[0]}.${numbers[1]}.${numbers[2]}.${numbers[3]}\"" "$1"
 }
 check "varnolix.exe manifest version" manifest_version build-windows/app/varnolix.exe
+
+# The installer speaks the system's language, with no question: Simplified
+# Chinese on a Chinese Windows, of the mainland or not, English on any other,
+# and the product's Chinese name in both. Wine takes the system's language
+# from the Unix locale, made here for the installer alone.
+mkdir "$work/locale"
+for locale in zh_CN zh_TW en_US; do
+    localedef -i $locale -f UTF-8 "$work/locale/$locale.UTF-8"
+done
+# installer_caption LOCALE CAPTION: the installer, started in LOCALE, shows
+# CAPTION (Wine adds a space).
+installer_caption() {
+    LOCPATH="$work/locale" LANG=$1.UTF-8 "$wine" build-windows/varnolix-*-windows-x64-setup.exe &
+    local pid=$! found
+    found=$(timeout 60 xdotool search --sync --onlyvisible --name "^$2 ?\$" | head -n1)
+    kill $pid
+    wait $pid || true
+    [ -n "$found" ]
+}
+check "installer in Chinese on a Chinese Windows" installer_caption zh_CN "Varnolix 车牌归属地查询 安装"
+check "installer in Chinese on a Taiwanese Windows" installer_caption zh_TW "Varnolix 车牌归属地查询 安装"
+check "installer in English on any other" installer_caption en_US "Varnolix 车牌归属地查询 Setup"
 
 # The installer, silently, as an administrator's script would run it.
 installed="$WINEPREFIX/drive_c/Program Files/Varnolix"
