@@ -4,8 +4,10 @@
 #   - the tests, the Win32 window's among them;
 #   - both programs import system DLLs only, and nothing newer than Windows
 #     7, and the window is small;
-#   - the installer installs silently, both installed programs run, and the
-#     uninstaller leaves nothing behind;
+#   - the installer speaks Chinese on a Chinese Windows, installs silently,
+#     both installed programs run, and the uninstaller leaves nothing behind;
+#     with the window open, either it closes, or installing and uninstalling
+#     stop with status 32 and change nothing;
 #   - varnolix-lookup.exe answers byte for byte as the Linux build (build/,
 #     whose varnolix-lookup is brought up to date first), rows typed into a
 #     Chinese console among them.
@@ -185,18 +187,64 @@ installed_lookup() {
     [ "$(timeout 60 "$wine" "$installed/varnolix-lookup.exe" --plate 京 A)" = "京A北京市（京）北京市" ]
 }
 check "installed varnolix-lookup answers" installed_lookup
-# The installed window comes up, and Enter on its focused 退出 ends it.
-installed_window() {
+# The installed window comes up (start_window sets window_pid and window),
+# and Enter on its focused 退出 ends it: a key pressed and released as a
+# person's is, since a press alone, sent to the window, leaves Wine holding
+# Enter down for the next window to start.
+start_window() {
     "$wine" "$installed/varnolix.exe" &
-    local pid=$! window
+    window_pid=$!
     window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Varnolix${version//./\\.}\$" | head -n1) ||
-        { kill $pid; return 1; }
-    xdotool key --window "$window" Return
-    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    ! kill -0 $pid 2>/dev/null
+        { kill $window_pid; return 1; }
 }
+end_window() {
+    xdotool windowfocus --sync "$window" key Return
+    for _ in $(seq 100); do kill -0 $window_pid 2>/dev/null || break; sleep 0.1; done
+    ! kill -0 $window_pid 2>/dev/null
+}
+installed_window() { start_window && end_window; }
 check "installed window starts and ends" installed_window
-timeout 120 "$wine" "$installed/uninstall.exe" /S
+
+# Installing over a running Varnolix, or uninstalling it, asks its window to
+# close. Either it closes and the run goes on, or the run stops with status
+# 32 and changes nothing: the programs, the Start-menu entry and the
+# registration stay, to try again once it is closed. The uninstaller runs
+# here as its copy of itself does, in place (_?=), to give its status.
+everything_kept() {
+    kill -0 $window_pid 2>/dev/null && test -f "$installed/varnolix.exe" -a -f "$installed/varnolix-lookup.exe" \
+        -a -f "$installed/LICENSE.txt" -a -f "$installed/uninstall.exe" -a -f "$shortcut" &&
+        "$wine" reg query "$key" /v UninstallString >/dev/null 2>&1
+}
+replaced() {
+    ! kill -0 $window_pid 2>/dev/null && test -f "$installed/varnolix.exe" -a -f "$installed/uninstall.exe"
+}
+nothing_left() {
+    ! kill -0 $window_pid 2>/dev/null && test ! -e "$installed" -a ! -e "$shortcut" &&
+        ! "$wine" reg query "$key" >/dev/null 2>&1
+}
+# outcome WHAT STATUS CHECK: what a run over a running window ended with.
+outcome() {
+    case $2 in
+        0) echo "$1 while the window was open: it closed"; $3 ;;
+        32) echo "$1 while the window was open: it stayed open, status 32"; everything_kept ;;
+        *) echo "$1 while the window was open: status $2"; false ;;
+    esac
+}
+check "installed window starts again" start_window
+status=0
+timeout 120 "$wine" build-windows/varnolix-*-windows-x64-setup.exe /S || status=$?
+check "installing over a running Varnolix" outcome "installing" $status replaced
+kill -0 $window_pid 2>/dev/null || check "installed window starts again" start_window
+cp "$installed/uninstall.exe" "$work/uninstall.exe"
+printf '%s\r\n' "@$(winepath_of "$work/uninstall.exe") /S _?=C:\Program Files\Varnolix" '@exit %errorlevel%' \
+    >"$work/uninstall.bat"
+status=0
+timeout 120 "$wine" cmd /c "$(winepath_of "$work/uninstall.bat")" || status=$?
+check "uninstalling a running Varnolix" outcome "uninstalling" $status nothing_left
+if kill -0 $window_pid 2>/dev/null; then
+    check "window ends after a refused uninstall" end_window
+    timeout 120 "$wine" "$installed/uninstall.exe" /S
+fi
 # The uninstaller runs from a copy of itself and returns at once.
 for _ in $(seq 300); do [ -e "$installed" ] || break; sleep 0.1; done
 check "uninstall removes the programs" test ! -e "$installed"
