@@ -195,12 +195,12 @@ start_window() {
     "$wine" "$installed/varnolix.exe" &
     window_pid=$!
     window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Varnolix${version//./\\.}\$" | head -n1) ||
-        { kill $window_pid; return 1; }
+        { kill "$window_pid"; return 1; }
 }
 end_window() {
     xdotool windowfocus --sync "$window" key Return
-    for _ in $(seq 100); do kill -0 $window_pid 2>/dev/null || break; sleep 0.1; done
-    ! kill -0 $window_pid 2>/dev/null
+    for _ in $(seq 100); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.1; done
+    ! kill -0 "$window_pid" 2>/dev/null
 }
 installed_window() { start_window && end_window; }
 check "installed window starts and ends" installed_window
@@ -211,15 +211,15 @@ check "installed window starts and ends" installed_window
 # registration stay, to try again once it is closed. The uninstaller runs
 # here as its copy of itself does, in place (_?=), to give its status.
 everything_kept() {
-    kill -0 $window_pid 2>/dev/null && test -f "$installed/varnolix.exe" -a -f "$installed/varnolix-lookup.exe" \
+    kill -0 "$window_pid" 2>/dev/null && test -f "$installed/varnolix.exe" -a -f "$installed/varnolix-lookup.exe" \
         -a -f "$installed/LICENSE.txt" -a -f "$installed/uninstall.exe" -a -f "$shortcut" &&
         "$wine" reg query "$key" /v UninstallString >/dev/null 2>&1
 }
 replaced() {
-    ! kill -0 $window_pid 2>/dev/null && test -f "$installed/varnolix.exe" -a -f "$installed/uninstall.exe"
+    ! kill -0 "$window_pid" 2>/dev/null && test -f "$installed/varnolix.exe" -a -f "$installed/uninstall.exe"
 }
 nothing_left() {
-    ! kill -0 $window_pid 2>/dev/null && test ! -e "$installed" -a ! -e "$shortcut" &&
+    ! kill -0 "$window_pid" 2>/dev/null && test ! -e "$installed" -a ! -e "$shortcut" &&
         ! "$wine" reg query "$key" >/dev/null 2>&1
 }
 # outcome WHAT STATUS CHECK: what a run over a running window ended with.
@@ -234,14 +234,14 @@ check "installed window starts again" start_window
 status=0
 timeout 120 "$wine" build-windows/varnolix-*-windows-x64-setup.exe /S || status=$?
 check "installing over a running Varnolix" outcome "installing" $status replaced
-kill -0 $window_pid 2>/dev/null || check "installed window starts again" start_window
+kill -0 "$window_pid" 2>/dev/null || check "installed window starts again" start_window
 cp "$installed/uninstall.exe" "$work/uninstall.exe"
 printf '%s\r\n' "@$(winepath_of "$work/uninstall.exe") /S _?=C:\Program Files\Varnolix" '@exit %errorlevel%' \
     >"$work/uninstall.bat"
 status=0
 timeout 120 "$wine" cmd /c "$(winepath_of "$work/uninstall.bat")" || status=$?
 check "uninstalling a running Varnolix" outcome "uninstalling" $status nothing_left
-if kill -0 $window_pid 2>/dev/null; then
+if kill -0 "$window_pid" 2>/dev/null; then
     check "window ends after a refused uninstall" end_window
     timeout 120 "$wine" "$installed/uninstall.exe" /S
 fi
@@ -314,7 +314,9 @@ console_session() {
     local session=$!
     exec 4>"$keys"
     for _ in $(seq 300); do grep -q 'console ready' "$transcript" 2>/dev/null && break; sleep 0.1; done
-    printf '%s\x1a\r' "${typed//$'\n'/$'\r'}" >&4
+    # In a subshell: should the session have ended already, the write's
+    # broken pipe ends that alone.
+    (printf '%s\x1a\r' "${typed//$'\n'/$'\r'}" >&4) 2>/dev/null || true
     local status=0
     wait $session || status=$?
     exec 4>&-
