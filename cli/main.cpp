@@ -11,15 +11,16 @@
 #include "cli/windows_console.h"
 
 // Arguments arrive as UTF-16 from the system, never through the ANSI code
-// page, so 粤B12345 typed in any console is read as typed.
+// page, and so does what is typed into a console, so 粤B12345 typed in any
+// console is read as typed.
 int wmain(int argc, wchar_t* argv[]) {
     const std::vector<std::string> utf8 = varnolix::cli::ArgumentsAsUtf8(argc, argv);
     const std::vector<std::string_view> args(utf8.begin() + 1, utf8.end());
     varnolix::cli::PrepareStandardStreams();
-    varnolix::cli::FdSource in(0);
+    const auto in = varnolix::cli::StandardSource();
     const auto out = varnolix::cli::StandardSink(1);
     const auto err = varnolix::cli::StandardSink(2);
-    return varnolix::cli::RunLookupTool(args, in, *out, *err, varnolix::cli::IsTerminal(1),
+    return varnolix::cli::RunLookupTool(args, *in, *out, *err, varnolix::cli::IsTerminal(1),
                                         varnolix::cli::IsTerminal(2));
 }
 #else

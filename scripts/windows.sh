@@ -2,16 +2,20 @@
 # The Windows build, cross-built with mingw-w64 into build-windows/ and tested
 # under Wine on a private X server with a fresh Wine prefix:
 #   - the tests, the Win32 window's among them;
-#   - both programs import system DLLs only, and the window is small;
-#   - the installer installs silently, both installed programs run, and the
-#     uninstaller leaves nothing behind;
+#   - both programs import system DLLs only, and nothing newer than Windows
+#     7, and the window is small;
+#   - the installer speaks Chinese on a Chinese Windows, installs silently,
+#     both installed programs run, and the uninstaller leaves nothing behind;
+#     with the window open, either it closes, or installing and uninstalling
+#     stop with status 32 and change nothing;
 #   - varnolix-lookup.exe answers byte for byte as the Linux build (build/,
-#     whose varnolix-lookup is brought up to date first).
+#     whose varnolix-lookup is brought up to date first), rows typed into a
+#     Chinese console among them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 missing=()
 for package in g++-mingw-w64-x86-64-posix wine64 fonts-wine googletest nsis librsvg2-bin icoutils xvfb xauth \
-    xdotool fonts-arphic-uming; do
+    xdotool fonts-arphic-uming bsdutils locales; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -77,6 +81,46 @@ only_system_dlls() {
 }
 check "varnolix.exe imports" only_system_dlls build-windows/app/varnolix.exe
 check "varnolix-lookup.exe imports" only_system_dlls build-windows/cli/varnolix-lookup.exe
+# Nothing newer than Windows 7 is imported: a program that imports a function
+# the system lacks does not start at all, with no word of why. A later
+# Windows' function is looked up while running (GetProcAddress) instead.
+# Those a window or a console program may reach for, each with the Windows
+# that brought it:
+declare -A after_windows_7=(
+    [GetDpiForWindow]="Windows 10 1607" [GetDpiForSystem]="Windows 10 1607"
+    [SetThreadDpiAwarenessContext]="Windows 10 1607" [GetThreadDpiAwarenessContext]="Windows 10 1607"
+    [GetWindowDpiAwarenessContext]="Windows 10 1607" [GetAwarenessFromDpiAwarenessContext]="Windows 10 1607"
+    [AreDpiAwarenessContextsEqual]="Windows 10 1607" [IsValidDpiAwarenessContext]="Windows 10 1607"
+    [AdjustWindowRectExForDpi]="Windows 10 1607" [SystemParametersInfoForDpi]="Windows 10 1607"
+    [GetSystemMetricsForDpi]="Windows 10 1607" [EnableNonClientDpiScaling]="Windows 10 1607"
+    [SetProcessDpiAwarenessContext]="Windows 10 1703" [SetDialogDpiChangeBehavior]="Windows 10 1703"
+    [GetDialogDpiChangeBehavior]="Windows 10 1703" [SetDialogControlDpiChangeBehavior]="Windows 10 1703"
+    [GetDialogControlDpiChangeBehavior]="Windows 10 1703" [OpenThemeDataForDpi]="Windows 10 1703"
+    [GetSystemDpiForProcess]="Windows 10 1803" [GetDpiAwarenessContextForProcess]="Windows 10 1803"
+    [SetThreadDpiHostingBehavior]="Windows 10 1803"
+    [GetDpiForMonitor]="Windows 8.1" [SetProcessDpiAwareness]="Windows 8.1" [GetProcessDpiAwareness]="Windows 8.1"
+    [LogicalToPhysicalPointForPerMonitorDPI]="Windows 8.1" [PhysicalToLogicalPointForPerMonitorDPI]="Windows 8.1"
+    [GetScaleFactorForMonitor]="Windows 8" [EnableMouseInPointer]="Windows 8" [GetPointerType]="Windows 8"
+    [GetPointerInfo]="Windows 8"
+    [GetSystemTimePreciseAsFileTime]="Windows 8" [CreateFile2]="Windows 8" [WaitOnAddress]="Windows 8"
+    [WakeByAddressSingle]="Windows 8" [WakeByAddressAll]="Windows 8" [GetCurrentThreadStackLimits]="Windows 8"
+    [PrefetchVirtualMemory]="Windows 8" [GetOverlappedResultEx]="Windows 8"
+    [SetProcessMitigationPolicy]="Windows 8" [GetProcessMitigationPolicy]="Windows 8"
+    [SetThreadDescription]="Windows 10 1607" [GetThreadDescription]="Windows 10 1607"
+    [VirtualAlloc2]="Windows 10 1803" [MapViewOfFile3]="Windows 10 1803" [GetTempPath2W]="Windows 11")
+windows_7_imports() {
+    local dll name found=0
+    while read -r dll name; do
+        if [ -n "${after_windows_7[$name]+set}" ]; then
+            echo "$1 imports $name from $dll, new in ${after_windows_7[$name]}: it would not start on Windows 7"
+            found=1
+        fi
+    done < <(x86_64-w64-mingw32-objdump -p "$1" |
+        awk '/DLL Name:/ {dll = $3; next} /^$/ {dll = ""} dll != "" && NF >= 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ {print dll, $3}')
+    [ "$found" -eq 0 ]
+}
+check "varnolix.exe imports only what Windows 7 has" windows_7_imports build-windows/app/varnolix.exe
+check "varnolix-lookup.exe imports only what Windows 7 has" windows_7_imports build-windows/cli/varnolix-lookup.exe
 size=$(stat -c %s build-windows/app/varnolix.exe)
 echo "varnolix.exe: $size bytes"
 check "varnolix.exe at most 400 KB" test "$size" -le 409600
@@ -109,6 +153,28 @@ manifest_version() {
 }
 check "varnolix.exe manifest version" manifest_version build-windows/app/varnolix.exe
 
+# The installer speaks the system's language, with no question: Simplified
+# Chinese on a Chinese Windows, of the mainland or not, English on any other,
+# and the product's Chinese name in both. Wine takes the system's language
+# from the Unix locale, made here for the installer alone.
+mkdir "$work/locale"
+for locale in zh_CN zh_TW en_US; do
+    localedef -i $locale -f UTF-8 "$work/locale/$locale.UTF-8"
+done
+# installer_caption LOCALE CAPTION: the installer, started in LOCALE, shows
+# CAPTION (Wine adds a space).
+installer_caption() {
+    LOCPATH="$work/locale" LANG=$1.UTF-8 "$wine" build-windows/varnolix-*-windows-x64-setup.exe &
+    local pid=$! found
+    found=$(timeout 60 xdotool search --sync --onlyvisible --name "^$2 ?\$" | head -n1)
+    kill $pid
+    wait $pid || true
+    [ -n "$found" ]
+}
+check "installer in Chinese on a Chinese Windows" installer_caption zh_CN "Varnolix 车牌归属地查询 安装"
+check "installer in Chinese on a Taiwanese Windows" installer_caption zh_TW "Varnolix 车牌归属地查询 安装"
+check "installer in English on any other" installer_caption en_US "Varnolix 车牌归属地查询 Setup"
+
 # The installer, silently, as an administrator's script would run it.
 installed="$WINEPREFIX/drive_c/Program Files/Varnolix"
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Varnolix 车牌归属地查询.lnk"
@@ -121,18 +187,64 @@ installed_lookup() {
     [ "$(timeout 60 "$wine" "$installed/varnolix-lookup.exe" --plate 京 A)" = "京A北京市（京）北京市" ]
 }
 check "installed varnolix-lookup answers" installed_lookup
-# The installed window comes up, and Enter on its focused 退出 ends it.
-installed_window() {
+# The installed window comes up (start_window sets window_pid and window),
+# and Enter on its focused 退出 ends it: a key pressed and released as a
+# person's is, since a press alone, sent to the window, leaves Wine holding
+# Enter down for the next window to start.
+start_window() {
     "$wine" "$installed/varnolix.exe" &
-    local pid=$! window
+    window_pid=$!
     window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Varnolix${version//./\\.}\$" | head -n1) ||
-        { kill $pid; return 1; }
-    xdotool key --window "$window" Return
-    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    ! kill -0 $pid 2>/dev/null
+        { kill "$window_pid"; return 1; }
 }
+end_window() {
+    xdotool windowfocus --sync "$window" key Return
+    for _ in $(seq 100); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.1; done
+    ! kill -0 "$window_pid" 2>/dev/null
+}
+installed_window() { start_window && end_window; }
 check "installed window starts and ends" installed_window
-timeout 120 "$wine" "$installed/uninstall.exe" /S
+
+# Installing over a running Varnolix, or uninstalling it, asks its window to
+# close. Either it closes and the run goes on, or the run stops with status
+# 32 and changes nothing: the programs, the Start-menu entry and the
+# registration stay, to try again once it is closed. The uninstaller runs
+# here as its copy of itself does, in place (_?=), to give its status.
+everything_kept() {
+    kill -0 "$window_pid" 2>/dev/null && test -f "$installed/varnolix.exe" -a -f "$installed/varnolix-lookup.exe" \
+        -a -f "$installed/LICENSE.txt" -a -f "$installed/uninstall.exe" -a -f "$shortcut" &&
+        "$wine" reg query "$key" /v UninstallString >/dev/null 2>&1
+}
+replaced() {
+    ! kill -0 "$window_pid" 2>/dev/null && test -f "$installed/varnolix.exe" -a -f "$installed/uninstall.exe"
+}
+nothing_left() {
+    ! kill -0 "$window_pid" 2>/dev/null && test ! -e "$installed" -a ! -e "$shortcut" &&
+        ! "$wine" reg query "$key" >/dev/null 2>&1
+}
+# outcome WHAT STATUS CHECK: what a run over a running window ended with.
+outcome() {
+    case $2 in
+        0) echo "$1 while the window was open: it closed"; $3 ;;
+        32) echo "$1 while the window was open: it stayed open, status 32"; everything_kept ;;
+        *) echo "$1 while the window was open: status $2"; false ;;
+    esac
+}
+check "installed window starts again" start_window
+status=0
+timeout 120 "$wine" build-windows/varnolix-*-windows-x64-setup.exe /S || status=$?
+check "installing over a running Varnolix" outcome "installing" $status replaced
+kill -0 "$window_pid" 2>/dev/null || check "installed window starts again" start_window
+cp "$installed/uninstall.exe" "$work/uninstall.exe"
+printf '%s\r\n' "@$(winepath_of "$work/uninstall.exe") /S _?=C:\Program Files\Varnolix" '@exit %errorlevel%' \
+    >"$work/uninstall.bat"
+status=0
+timeout 120 "$wine" cmd /c "$(winepath_of "$work/uninstall.bat")" || status=$?
+check "uninstalling a running Varnolix" outcome "uninstalling" $status nothing_left
+if kill -0 "$window_pid" 2>/dev/null; then
+    check "window ends after a refused uninstall" end_window
+    timeout 120 "$wine" "$installed/uninstall.exe" /S
+fi
 # The uninstaller runs from a copy of itself and returns at once.
 for _ in $(seq 300); do [ -e "$installed" ] || break; sleep 0.1; done
 check "uninstall removes the programs" test ! -e "$installed"
@@ -181,5 +293,42 @@ same area-json "$work/empty" --json --area 4604
 same version "$work/empty" --version
 same no-arguments "$work/empty"
 same unknown-option "$work/empty" --bogus
+
+# Rows typed into a console whose code page is Chinese (936) reach
+# varnolix-lookup as typed. Wine's console runs on a pseudo-terminal
+# (script), where Ctrl+Z is a key, not a signal; the keys go in once the
+# console is up, and Ctrl+Z at the start of a line ends the input. The
+# answers go to a file, to be compared with the Linux build's for the same
+# rows; then an answer is written to the console itself.
+typed=$'粤B12345\n京A😀\n沪A1234领\n'
+console_session() {
+    local keys="$work/keys" transcript="$work/console.log" batch="$work/console.bat"
+    local exe
+    exe=$(winepath_of "$PWD/$windows")
+    printf '%s\r\n' '@chcp 936 >nul' '@echo console ready' "@$exe - >$(winepath_of "$work/console.out")" \
+        '@echo typed status %errorlevel%' "@$exe --area 4604" >"$batch"
+    rm -f "$keys"
+    mkfifo "$keys"
+    LANG=C.UTF-8 timeout 60 script -q -e -f -c "stty susp undef; '$wine' cmd /c '$(winepath_of "$batch")'" \
+        "$transcript" <"$keys" >/dev/null &
+    local session=$!
+    exec 4>"$keys"
+    for _ in $(seq 300); do grep -q 'console ready' "$transcript" 2>/dev/null && break; sleep 0.1; done
+    # In a subshell: should the session have ended already, the write's
+    # broken pipe ends that alone.
+    (printf '%s\x1a\r' "${typed//$'\n'/$'\r'}" >&4) 2>/dev/null || true
+    local status=0
+    wait $session || status=$?
+    exec 4>&-
+    return $status
+}
+typed_as_on_linux() {
+    local status=0
+    "$linux" - <<<"${typed%$'\n'}" >"$work/console.linux" || status=$?
+    cmp "$work/console.linux" "$work/console.out" && grep -q -a "typed status $status" "$work/console.log"
+}
+check "a console session" console_session
+check "rows typed into a Chinese console answered as on Linux" typed_as_on_linux
+check "answers written to a Chinese console" grep -q -a '琼F.*儋州市' "$work/console.log"
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
