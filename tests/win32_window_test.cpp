@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "lookup/plate_query.h"
@@ -107,6 +108,47 @@ void ClickAt(HWND control, int clicks = 1) {
         }
     }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The window program, varnolix.exe, built beside this test: in app/ next to
+// tests/, or in app/CONFIG/ next to tests/CONFIG/ where the build has
+// configurations.
+std::wstring ProgramPath() {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder(self);
+    folder.resize(folder.find_last_of(L'\\'));
+    const std::wstring parent = folder.substr(0, folder.find_last_of(L'\\'));
+    const std::wstring leaf = folder.substr(folder.find_last_of(L'\\') + 1);
+    for (const std::wstring& candidate :
+         {parent + L"\\app\\varnolix.exe",
+          parent.substr(0, parent.find_last_of(L'\\')) + L"\\app\\" + leaf + L"\\varnolix.exe"}) {
+        if (GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            return candidate;
+        }
+    }
+    return parent + L"\\app\\varnolix.exe";
+}
+
+// The visible top-level window of process `id`, or none yet.
+HWND VisibleWindowOf(DWORD id) {
+    struct Search {
+        DWORD id;
+        HWND found;
+    } search{id, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* wanted = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == wanted->id && IsWindowVisible(window) != FALSE) {
+                wanted->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 void PutOnClipboard(HWND owner, std::u16string_view text) {
@@ -390,21 +432,67 @@ TEST_F(Win32Window, EnterOrSpaceAtStartEndsTheProgram) {
     }
 }
 
-TEST_F(Win32Window, CloseBoxAndAltF4EndTheProgramButEscapeDoesNot) {
+TEST_F(Win32Window, EscapePressesNothingAndClosesNothing) {
+    // A character first: the result list then knows it sits in a dialog,
+    // which is when it would ask the window to close on Escape.
     FocusOn(IDC_MEMO_SHOW);
+    TypeText(u"x");
     PressKey(VK_ESCAPE);
+    Settle();
+    ASSERT_FALSE(Closed());
+    EXPECT_EQ(Shown(), u"x");
     FocusOn(IDC_EDIT1);
     PressKey(VK_ESCAPE);
     Settle();
     EXPECT_FALSE(Closed());
-    PostMessageW(form->Handle(), WM_CLOSE, 0, 0);  // what the result list asks on Escape
-    Settle();
-    EXPECT_FALSE(Closed());
-    PressKey(VK_F4, {VK_MENU});
-    EXPECT_TRUE(PumpUntil([&] { return Closed(); }));
-    SetUp();
-    SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_TRUE(Closed());
+    EXPECT_EQ(Text(IDC_EDIT1), u"A");
+}
+
+TEST_F(Win32Window, CloseBoxAltF4AndACloseRequestEndTheWindow) {
+    const std::function<void(HWND)> ways[] = {
+        [](HWND /*window*/) { PressKey(VK_F4, {VK_MENU}); },
+        [](HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); },
+        // What a task manager sends, from a thread of its own.
+        [](HWND window) { std::thread([window] { PostMessageW(window, WM_CLOSE, 0, 0); }).join(); },
+    };
+    for (std::size_t way = 0; way < std::size(ways); ++way) {
+        if (Closed()) {
+            SetUp();
+        }
+        ways[way](form->Handle());
+        EXPECT_TRUE(PumpUntil([&] { return Closed(); })) << way;
+    }
+}
+
+// The program itself, started as a user starts it, ends with success when
+// another program asks its window to close (as taskkill without /F does).
+TEST(Win32Program, ACloseRequestFromAnotherProcessEndsItWithSuccess) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + ProgramPath() + L"\"";
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        << GetLastError();
+    CloseHandle(process.hThread);
+    HWND window = nullptr;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (window == nullptr && std::chrono::steady_clock::now() < end) {
+        window = VisibleWindowOf(process.dwProcessId);
+        if (window == nullptr) {
+            Sleep(20);
+        }
+    }
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD status = STILL_ACTIVE;
+    GetExitCodeProcess(process.hProcess, &status);
+    EXPECT_EQ(status, 0U);
+    if (status == STILL_ACTIVE) {
+        TerminateProcess(process.hProcess, 1);
+    }
+    CloseHandle(process.hProcess);
 }
 
 TEST_F(Win32Window, ExitButtonClickEndsTheProgram) {

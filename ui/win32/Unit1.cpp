@@ -257,15 +257,10 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
             return reinterpret_cast<INT_PTR>(surface_);
         }
-        case WM_SYSCOMMAND:
-            // The close box and Alt+F4 end the program; nothing else does but 退出.
-            if ((wParam & 0xFFF0U) == SC_CLOSE) {
-                DestroyWindow(hwnd_);
-                return TRUE;
-            }
-            return FALSE;
         case WM_CLOSE:
-            // Escape in the result list asks to close the window; it is inert.
+            // The close box, Alt+F4 and a request from outside (a task
+            // manager, the session ending) end the program as 退出 does.
+            DestroyWindow(hwnd_);
             return TRUE;
         case WM_DPICHANGED: {
             Place(HIWORD(wParam));
@@ -317,6 +312,7 @@ void TForm1::FormCreate() {
         SetWindowSubclass(Item(input), &TForm1::InputProc, static_cast<UINT_PTR>(input),
                           reinterpret_cast<DWORD_PTR>(this));
     }
+    SetWindowSubclass(Item(IDC_MEMO_SHOW), &TForm1::ResultListProc, 0, 0);
     SendMessageW(Item(IDC_MEMO_SHOW), EM_SETLIMITTEXT, 0, 0);
     SendMessageW(Item(IDC_MEMO_DATA), EM_SETLIMITTEXT, 0, 0);
     SetText(IDC_MEMO_DATA, rules::TableText(u"\r\n"));
@@ -512,6 +508,19 @@ LRESULT CALLBACK TForm1::InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     }
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(hwnd, &TForm1::InputProc, id);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::ResultListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR /*form*/) {
+    // A multi-line edit in a dialog asks its window to close on Escape;
+    // Escape presses nothing here, so the result list keeps it to itself.
+    if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) {
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &TForm1::ResultListProc, id);
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
