@@ -151,6 +151,41 @@ HWND VisibleWindowOf(DWORD id) {
     return search.found;
 }
 
+LOGFONTW FontOf(HWND control) {
+    LOGFONTW logfont{};
+    auto* font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    EXPECT_NE(font, nullptr) << GetDlgCtrlID(control);
+    GetObjectW(font, sizeof(logfont), &logfont);
+    return logfont;
+}
+
+// Draws `label` as it paints itself and returns the first column from `from`
+// on that holds any of its text, or -1 if none does.
+int ExampleInkStart(HWND label, int from) {
+    RECT area{};
+    GetClientRect(label, &area);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = SelectObject(dc, picture);
+    SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF background = GetPixel(dc, area.right - 1, 0);
+    int found = -1;
+    for (int x = std::max(from, 0); x < area.right && found < 0; ++x) {
+        for (int y = 0; y < area.bottom; ++y) {
+            if (GetPixel(dc, x, y) != background) {
+                found = x;
+                break;
+            }
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(picture);
+    DeleteDC(dc);
+    return found;
+}
+
 void PutOnClipboard(HWND owner, std::u16string_view text) {
     ASSERT_TRUE(OpenClipboard(owner));
     EmptyClipboard();
@@ -283,7 +318,7 @@ TEST_F(Win32Window, ClientAreaIsFixedAndEveryControlStandsWhereTheTableSays) {
     EXPECT_LE(std::abs((label.left + label.right) / 2 - (4 + 192 + 49)), 1);
 }
 
-TEST_F(Win32Window, FontsAreSongAtTheirSizes) {
+TEST_F(Win32Window, FontsAreTheWindowsFacesAtTheirSizes) {
     const struct {
         int id;
         LONG height;
@@ -291,14 +326,35 @@ TEST_F(Win32Window, FontsAreSongAtTheirSizes) {
                  {IDC_COMBOBOX1, -19}, {IDC_EDIT1, -19},     {IDC_EDIT2, -19},
                  {IDC_MEMO_SHOW, -16}, {IDC_GROUPBOX1, -13}, {IDC_PAGECONTROL1, -13}};
     for (const auto& c : cases) {
-        auto* font = reinterpret_cast<HFONT>(SendMessageW(Item(c.id), WM_GETFONT, 0, 0));
-        ASSERT_NE(font, nullptr) << c.id;
-        LOGFONTW logfont{};
-        GetObjectW(font, sizeof(logfont), &logfont);
-        EXPECT_EQ(logfont.lfHeight, c.height) << c.id;
-        EXPECT_EQ(logfont.lfCharSet, ANSI_CHARSET) << c.id;
-        EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(logfont.lfFaceName)), u"宋体") << c.id;
+        const LOGFONTW font = FontOf(Item(c.id));
+        EXPECT_EQ(font.lfHeight, c.height) << c.id;
+        EXPECT_EQ(font.lfCharSet, ANSI_CHARSET) << c.id;
+        EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(font.lfFaceName)), u"宋体") << c.id;
     }
+    // The status bar in the system's status-bar face.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+    const LOGFONTW status = FontOf(Item(IDC_STATUSBAR1));
+    EXPECT_EQ(status.lfHeight, metrics.lfStatusFont.lfHeight);
+    EXPECT_STREQ(status.lfFaceName, metrics.lfStatusFont.lfFaceName);
+}
+
+TEST_F(Win32Window, TheRegionButtonCoversNoneOfTheExample) {
+    const RECT label = ClientRectOf(Item(IDC_LABEL3));
+    const RECT button = ClientRectOf(Item(IDC_BUTTON4));
+    const int start = ExampleInkStart(Item(IDC_LABEL3), ClientRectOf(Item(IDC_EDIT2)).left - label.left);
+    ASSERT_GE(start, 0);
+    EXPECT_GE(label.left + start, button.right);
+    EXPECT_EQ(Text(IDC_LABEL3), u"按其他                    如: 京A或北京");
+}
+
+TEST(Win32WindowCreation, AFailedCreationLeavesNoWindowBehind) {
+    HWND gone = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    const TForm1 form(gone);
+    EXPECT_EQ(form.Handle(), nullptr);
 }
 
 TEST_F(Win32Window, TextsAfterCreation) {

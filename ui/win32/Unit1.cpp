@@ -9,6 +9,7 @@
 #include "ui/rules/Settings.h"
 #include "ui/rules/window_rules.h"
 #include "ui/win32/resource.h"
+#include "ui/win32/system_api.h"
 
 std::u16string SoftId;
 std::u16string SoftTitle;
@@ -64,6 +65,12 @@ constexpr std::array<int, 5> RowFontControls = {IDC_LABEL2, IDC_LABEL3, IDC_COMB
 // boxes and the labels.
 constexpr COLORREF Surface = RGB(0xf0, 0xf0, 0xf0);
 
+// Where the region row's example begins in its label's caption, and how far
+// right of the place query button it stands at least, in pixels at 96 dots
+// per inch: as far as 20 spaces of 宋体 at 19 pixels take it.
+constexpr char16_t ExampleStart = u'如';
+constexpr int ExampleGap = 7;
+
 // The longest text an input holds, as the Qt window's inputs do.
 constexpr WPARAM InputLimit = 32767;
 
@@ -108,8 +115,9 @@ TForm1::~TForm1() {
     if (hwnd_ != nullptr) {
         DestroyWindow(hwnd_);
     }
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(windowFont_), static_cast<HGDIOBJ>(rowFont_),
-                           static_cast<HGDIOBJ>(resultFont_), static_cast<HGDIOBJ>(surface_)}) {
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(windowFont_), static_cast<HGDIOBJ>(rowFont_), static_cast<HGDIOBJ>(resultFont_),
+          static_cast<HGDIOBJ>(statusFont_), static_cast<HGDIOBJ>(surface_)}) {
         if (object != nullptr) {
             DeleteObject(object);
         }
@@ -313,6 +321,7 @@ void TForm1::FormCreate() {
                           reinterpret_cast<DWORD_PTR>(this));
     }
     SetWindowSubclass(Item(IDC_MEMO_SHOW), &TForm1::ResultListProc, 0, 0);
+    SetWindowSubclass(Item(IDC_LABEL3), &TForm1::RegionLabelProc, 0, reinterpret_cast<DWORD_PTR>(this));
     SendMessageW(Item(IDC_MEMO_SHOW), EM_SETLIMITTEXT, 0, 0);
     SendMessageW(Item(IDC_MEMO_DATA), EM_SETLIMITTEXT, 0, 0);
     SetText(IDC_MEMO_DATA, rules::TableText(u"\r\n"));
@@ -345,14 +354,13 @@ void TForm1::FormCreate() {
 // Places every control from the pixel table and sizes the client area, all
 // scaled to `dpi`, with faces of the same scale.
 void TForm1::Place(UINT dpi) {
-    for (HFONT* font : {&windowFont_, &rowFont_, &resultFont_}) {
-        if (*font != nullptr) {
-            DeleteObject(*font);
-        }
-    }
+    // The faces in use are let go only once no control draws with them.
+    const std::array<HFONT, 4> previous = {windowFont_, rowFont_, resultFont_, statusFont_};
     windowFont_ = SongFont(13, dpi);
     rowFont_ = SongFont(19, dpi);
     resultFont_ = SongFont(16, dpi);
+    const NONCLIENTMETRICSW metrics = varnolix::win32::NonClientMetrics(dpi);
+    statusFont_ = CreateFontIndirectW(&metrics.lfStatusFont);
     for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         const int id = GetDlgCtrlID(child);
         if (id == IDC_MEMO_DATA || id == IDC_EDIT_SOFTVER) {
@@ -365,8 +373,15 @@ void TForm1::Place(UINT dpi) {
             font = rowFont_;
         } else if (id == IDC_MEMO_SHOW) {
             font = resultFont_;
+        } else if (id == IDC_STATUSBAR1) {
+            font = statusFont_;
         }
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    for (HFONT font : previous) {
+        if (font != nullptr) {
+            DeleteObject(font);
+        }
     }
 
     for (const ControlRect& rect : Controls) {
@@ -377,14 +392,21 @@ void TForm1::Place(UINT dpi) {
         if (rect.id == IDC_LABEL1) {
             // The address has no spaces to wrap at: grow the label about its
             // centre until it holds the address on one line.
-            const int wanted = std::min(std::max(width, TextWidth(IDC_LABEL1, windowFont_)), client);
+            const int wanted = std::min(std::max(width, TextWidth(TextOf(IDC_LABEL1), windowFont_)), client);
             left = std::clamp(left + width / 2 - wanted / 2, 0, client - wanted);
             width = wanted;
         } else if (rect.id == IDC_LABEL3) {
-            // The example text stands right of the place query button; where
-            // the face's spaces are wider than 宋体's, the label grows to the
-            // right so none of it is cut.
-            width = std::min(std::max(width, TextWidth(IDC_LABEL3, rowFont_)), client - Scaled(PageLeft, dpi) - left);
+            // The example text stands right of the place query button, as far
+            // from it at least as in 宋体 at 96 dots per inch, however the
+            // run of spaces before it rounds at this size; the label grows to
+            // the right so none of it is cut.
+            const std::u16string caption = TextOf(IDC_LABEL3);
+            const std::size_t example = std::min(caption.find(ExampleStart), caption.size());
+            const int button = Scaled(PageLeft + 207, dpi) + Scaled(75, dpi);
+            exampleLeft_ =
+                std::max(TextWidth(caption.substr(0, example), rowFont_) - 2, button + Scaled(ExampleGap, dpi) - left);
+            const int wanted = exampleLeft_ + TextWidth(caption.substr(example), rowFont_);
+            width = std::min(std::max(width, wanted), client - Scaled(PageLeft, dpi) - left);
         }
         SetWindowPos(Item(rect.id), nullptr, left, Scaled(rect.top, dpi), width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -466,15 +488,13 @@ rules::Focus TForm1::FocusAt(HWND focus) const {
     }
 }
 
-int TForm1::TextWidth(int id, HFONT font) const {
-    HWND control = Item(id);
-    HDC dc = GetDC(control);
+int TForm1::TextWidth(std::u16string_view text, HFONT font) const {
+    HDC dc = GetDC(hwnd_);
     const HGDIOBJ old = SelectObject(dc, font);
-    const std::u16string text = TextOf(id);
     SIZE extent{};
-    GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &extent);
+    GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &extent);
     SelectObject(dc, old);
-    ReleaseDC(control, dc);
+    ReleaseDC(hwnd_, dc);
     return static_cast<int>(extent.cx) + 2;
 }
 
@@ -525,6 +545,42 @@ LRESULT CALLBACK TForm1::ResultListProc(HWND hwnd, UINT message, WPARAM wParam, 
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+LRESULT CALLBACK TForm1::RegionLabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR form) {
+    if (message == WM_PAINT || message == WM_PRINTCLIENT) {
+        PAINTSTRUCT paint{};
+        HDC dc = message == WM_PAINT ? BeginPaint(hwnd, &paint) : reinterpret_cast<HDC>(wParam);
+        reinterpret_cast<TForm1*>(form)->PaintRegionLabel(dc);
+        if (message == WM_PAINT) {
+            EndPaint(hwnd, &paint);
+        }
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &TForm1::RegionLabelProc, id);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// Draws the region row's label as a static control draws its text, but with
+// the example from exampleLeft_ on.
+void TForm1::PaintRegionLabel(HDC dc) const {
+    HWND label = Item(IDC_LABEL3);
+    RECT area{};
+    GetClientRect(label, &area);
+    auto* brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+    FillRect(dc, &area, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    const std::u16string caption = TextOf(IDC_LABEL3);
+    const std::size_t example = std::min(caption.find(ExampleStart), caption.size());
+    constexpr UINT format = DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX;
+    DrawTextW(dc, Wide(caption), static_cast<int>(example), &area, format);
+    area.left += exampleLeft_;
+    DrawTextW(dc, Wide(caption) + example, static_cast<int>(caption.size() - example), &area, format);
+    SelectObject(dc, old);
+}
+
 LRESULT CALLBACK TForm1::PageControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR form) {
     if (message == WM_ERASEBKGND) {
@@ -548,14 +604,8 @@ void TForm1::Button2Click() {
     // Built from constants only; the shell opens it in the user's browser.
     // The shell is loaded on this first use, not at every start.
     const std::u16string address = rules::UpdatePageAddress(SoftId, TextOf(IDC_EDIT_SOFTVER));
-    HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (shell == nullptr) {
-        return;
-    }
-    using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-    const auto shellExecute =
-        reinterpret_cast<ShellExecuteFunction>(reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
-    if (shellExecute != nullptr) {
+    using ShellExecute = HINSTANCE WINAPI(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+    if (auto* shellExecute = varnolix::win32::SystemFunctionAs<ShellExecute>(L"shell32.dll", "ShellExecuteW")) {
         shellExecute(hwnd_, nullptr, Wide(address), nullptr, nullptr, SW_SHOWNORMAL);
     }
 }

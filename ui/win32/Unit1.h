@@ -65,6 +65,8 @@ private:
                                       DWORD_PTR form);
     static LRESULT CALLBACK ResultListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                            DWORD_PTR form);
+    static LRESULT CALLBACK RegionLabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                            DWORD_PTR form);
     static LRESULT CALLBACK PageControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                             DWORD_PTR form);
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -85,9 +87,10 @@ private:
     [[nodiscard]] varnolix::window::Focus FocusAt(HWND focus) const;
     [[nodiscard]] HWND Item(int id) const noexcept { return GetDlgItem(hwnd_, id); }
     [[nodiscard]] std::u16string TextOf(int id) const;
-    // Returns the width in pixels of control `id`'s text in `font`, with a
-    // pixel either side.
-    [[nodiscard]] int TextWidth(int id, HFONT font) const;
+    // Returns the width in pixels of `text` in `font`, with a pixel either
+    // side.
+    [[nodiscard]] int TextWidth(std::u16string_view text, HFONT font) const;
+    void PaintRegionLabel(HDC dc) const;
     void SetText(int id, std::u16string_view text) const;
     void ShowResult(const std::u16string& text) const;
 
@@ -95,6 +98,9 @@ private:
     HFONT windowFont_ = nullptr;
     HFONT rowFont_ = nullptr;
     HFONT resultFont_ = nullptr;
+    HFONT statusFont_ = nullptr;
+    // Where the region row's example text begins in its label, in pixels.
+    int exampleLeft_ = 0;
     HBRUSH surface_ = nullptr;
     varnolix::window::DefaultButtons defaultButtons_;
 };
