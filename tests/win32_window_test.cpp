@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -185,6 +186,98 @@ int ExampleInkStart(HWND label, int from) {
     DeleteDC(dc);
     return found;
 }
+
+// A system colour scheme for a test's length; the one before comes back at
+// its end.
+class SystemColours {
+public:
+    explicit SystemColours(const std::vector<std::pair<int, COLORREF>>& scheme) {
+        for (const auto& [element, colour] : scheme) {
+            elements_.push_back(element);
+            before_.push_back(GetSysColor(element));
+            colours_.push_back(colour);
+        }
+        SetSysColors(static_cast<int>(elements_.size()), elements_.data(), colours_.data());
+    }
+    ~SystemColours() { SetSysColors(static_cast<int>(elements_.size()), elements_.data(), before_.data()); }
+    SystemColours(const SystemColours&) = delete;
+    SystemColours& operator=(const SystemColours&) = delete;
+    SystemColours(SystemColours&&) = delete;
+    SystemColours& operator=(SystemColours&&) = delete;
+
+private:
+    std::vector<int> elements_;
+    std::vector<COLORREF> before_;
+    std::vector<COLORREF> colours_;
+};
+
+// The contrast ratio of two colours as the Web Content Accessibility
+// Guidelines define it: 1 for equal colours, 21 for black on white.
+double Contrast(COLORREF first, COLORREF second) {
+    const auto luminance = [](COLORREF colour) {
+        const auto linear = [](BYTE channel) {
+            const double value = channel / 255.0;
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) +
+               0.0722 * linear(GetBValue(colour));
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The client area of a window as it is drawn on the screen.
+class Picture {
+public:
+    explicit Picture(HWND window) {
+        RECT client{};
+        GetClientRect(window, &client);
+        width_ = client.right;
+        height_ = client.bottom;
+        HDC source = GetDC(window);
+        HDC copy = CreateCompatibleDC(source);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const HGDIOBJ old = SelectObject(copy, bitmap);
+        BitBlt(copy, 0, 0, width_, height_, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* quads = static_cast<const RGBQUAD*>(bits);
+        pixels_.reserve(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); ++i) {
+            pixels_.push_back(RGB(quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue));
+        }
+        SelectObject(copy, old);
+        DeleteObject(bitmap);
+        DeleteDC(copy);
+        ReleaseDC(window, source);
+    }
+    [[nodiscard]] COLORREF At(int x, int y) const {
+        return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    }
+    // The highest contrast of any pixel in `area` with `background`.
+    [[nodiscard]] double MostContrast(const RECT& area, COLORREF background) const {
+        double most = 1;
+        for (LONG y = area.top; y < area.bottom; ++y) {
+            for (LONG x = area.left; x < area.right; ++x) {
+                most = std::max(most, Contrast(At(x, y), background));
+            }
+        }
+        return most;
+    }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<COLORREF> pixels_;
+};
 
 void PutOnClipboard(HWND owner, std::u16string_view text) {
     ASSERT_TRUE(OpenClipboard(owner));
@@ -436,6 +529,70 @@ TEST_F(Win32Window, ScreenReadersNameEveryInputAndReadEveryText) {
         EXPECT_FALSE(Text(id).empty()) << id;
     }
     EXPECT_EQ(TextOf(Item(IDC_STATUSBAR1)), u"当前数据库版本:395 " VARNOLIX_EXPECTED_VERSION);
+}
+
+// Under a high-contrast or dark scheme every surface and text of the window
+// takes the scheme's colours, and reads: text stands out from what it is
+// drawn on at least 4.5 to 1, as the accessibility guidelines ask.
+TEST_F(Win32Window, SurfacesAndTextsFollowTheSystemColours) {
+    const std::vector<std::pair<int, COLORREF>> schemes[] = {
+        // High contrast black.
+        {{COLOR_BTNFACE, RGB(0, 0, 0)},
+         {COLOR_BTNTEXT, RGB(255, 255, 255)},
+         {COLOR_WINDOW, RGB(0, 0, 0)},
+         {COLOR_WINDOWTEXT, RGB(255, 255, 255)}},
+        // A dark scheme whose window text differs from its button text.
+        {{COLOR_BTNFACE, RGB(32, 32, 32)},
+         {COLOR_BTNTEXT, RGB(230, 230, 230)},
+         {COLOR_WINDOW, RGB(0, 0, 48)},
+         {COLOR_WINDOWTEXT, RGB(255, 255, 0)}},
+    };
+    for (const auto& scheme : schemes) {
+        const SystemColours colours(scheme);
+        Settle();
+        RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+        SCOPED_TRACE(face);
+
+        // What the window tells the controls that draw on its surface.
+        HDC dc = CreateCompatibleDC(nullptr);
+        for (const UINT message : {WM_CTLCOLORDLG, WM_CTLCOLORSTATIC, WM_CTLCOLORBTN}) {
+            auto* brush = reinterpret_cast<HBRUSH>(SendMessageW(form->Handle(), message, reinterpret_cast<WPARAM>(dc),
+                                                                reinterpret_cast<LPARAM>(Item(IDC_LABEL2))));
+            LOGBRUSH drawn{};
+            ASSERT_NE(GetObjectW(brush, sizeof(drawn), &drawn), 0) << message;
+            EXPECT_EQ(drawn.lbColor, face) << message;
+            EXPECT_EQ(GetBkColor(dc), face) << message;
+            EXPECT_EQ(GetTextColor(dc), text) << message;
+        }
+        DeleteDC(dc);
+
+        // What reaches the screen: the window's and the pages' surface, and
+        // the labels' text on it.
+        const Picture picture(form->Handle());
+        EXPECT_EQ(picture.At(8, 300), face);   // beside the update button
+        EXPECT_EQ(picture.At(480, 60), face);  // in the query group, right of the plate row
+        const RECT label2 = ClientRectOf(Item(IDC_LABEL2));
+        const RECT label3 = ClientRectOf(Item(IDC_LABEL3));
+        const RECT button4 = ClientRectOf(Item(IDC_BUTTON4));
+        EXPECT_EQ(picture.At(label2.left, label2.top), face);
+        const RECT texts[] = {label2,
+                              {label3.left, label3.top, ClientRectOf(Item(IDC_EDIT2)).left, label3.bottom},
+                              {button4.right, label3.top, label3.right, label3.bottom}};
+        for (const RECT& area : texts) {
+            EXPECT_GE(picture.MostContrast(area, face), 4.5) << area.left;
+        }
+        const RECT edit = ClientRectOf(Item(IDC_EDIT2));
+        EXPECT_GE(picture.MostContrast({edit.left + 3, edit.top + 3, edit.right - 3, edit.bottom - 3},
+                                       GetSysColor(COLOR_WINDOW)),
+                  4.5);
+    }
+    // And back, once the scheme is the one before.
+    Settle();
+    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const RECT label2 = ClientRectOf(Item(IDC_LABEL2));
+    EXPECT_EQ(Picture(form->Handle()).At(label2.left, label2.top), GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(Win32Window, HiddenHoldersKeepTheTableAndVersionAndNeverShow) {

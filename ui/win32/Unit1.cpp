@@ -61,10 +61,6 @@ constexpr std::array<int, 9> TabOrder = {IDC_BUTTON1, IDC_BUTTON2, IDC_PAGECONTR
 // Controls drawn in the query rows' larger face.
 constexpr std::array<int, 5> RowFontControls = {IDC_LABEL2, IDC_LABEL3, IDC_COMBOBOX1, IDC_EDIT1, IDC_EDIT2};
 
-// The look "Tablet Light": one light surface under the pages, the group
-// boxes and the labels.
-constexpr COLORREF Surface = RGB(0xf0, 0xf0, 0xf0);
-
 // Where the region row's example begins in its label's caption, and how far
 // right of the place query button it stands at least, in pixels at 96 dots
 // per inch: as far as 20 spaces of 宋体 at 19 pixels take it.
@@ -115,9 +111,8 @@ TForm1::~TForm1() {
     if (hwnd_ != nullptr) {
         DestroyWindow(hwnd_);
     }
-    for (HGDIOBJ object :
-         {static_cast<HGDIOBJ>(windowFont_), static_cast<HGDIOBJ>(rowFont_), static_cast<HGDIOBJ>(resultFont_),
-          static_cast<HGDIOBJ>(statusFont_), static_cast<HGDIOBJ>(surface_)}) {
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(windowFont_), static_cast<HGDIOBJ>(rowFont_),
+                           static_cast<HGDIOBJ>(resultFont_), static_cast<HGDIOBJ>(statusFont_)}) {
         if (object != nullptr) {
             DeleteObject(object);
         }
@@ -260,11 +255,30 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
+            // One surface under the pages, the group boxes and the labels:
+            // the system's button face with its text colour, so that a
+            // high-contrast or dark scheme reads as the user chose it.
             auto* dc = reinterpret_cast<HDC>(wParam);
-            SetBkColor(dc, Surface);
-            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            return reinterpret_cast<INT_PTR>(surface_);
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
         }
+        case WM_SYSCOLORCHANGE:
+            // The common controls keep copies of the system colours; only
+            // the top-level window hears of a change and passes it on.
+            for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+                SendMessageW(child, WM_SYSCOLORCHANGE, wParam, lParam);
+            }
+            Repaint();
+            return TRUE;
+        case WM_THEMECHANGED:
+            Repaint();
+            return FALSE;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETNONCLIENTMETRICS) {
+                Place(dpi_);  // the status bar's face may have changed
+            }
+            return FALSE;
         case WM_CLOSE:
             // The close box, Alt+F4 and a request from outside (a task
             // manager, the session ending) end the program as 退出 does.
@@ -286,7 +300,6 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TForm1::FormCreate() {
-    surface_ = CreateSolidBrush(Surface);
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VARNOLIX),
                                                      IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED)));
@@ -354,6 +367,7 @@ void TForm1::FormCreate() {
 // Places every control from the pixel table and sizes the client area, all
 // scaled to `dpi`, with faces of the same scale.
 void TForm1::Place(UINT dpi) {
+    dpi_ = dpi;
     // The faces in use are let go only once no control draws with them.
     const std::array<HFONT, 4> previous = {windowFont_, rowFont_, resultFont_, statusFont_};
     windowFont_ = SongFont(13, dpi);
@@ -434,6 +448,10 @@ void TForm1::Place(UINT dpi) {
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TForm1::Repaint() const {
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void TForm1::ShowPage(int page) {
@@ -582,12 +600,12 @@ void TForm1::PaintRegionLabel(HDC dc) const {
 }
 
 LRESULT CALLBACK TForm1::PageControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR form) {
+                                         DWORD_PTR /*form*/) {
     if (message == WM_ERASEBKGND) {
-        // The page area in the window's one light surface.
+        // The page area in the window's one surface.
         RECT area{};
         GetClientRect(hwnd, &area);
-        FillRect(reinterpret_cast<HDC>(wParam), &area, reinterpret_cast<TForm1*>(form)->surface_);
+        FillRect(reinterpret_cast<HDC>(wParam), &area, GetSysColorBrush(COLOR_BTNFACE));
         return TRUE;
     }
     if (message == WM_NCDESTROY) {

@@ -82,6 +82,7 @@ private:
     void Edit2DblClick();
 
     void Place(UINT dpi);
+    void Repaint() const;
     void ShowPage(int page);
     void MoveFocus(bool backwards);
     [[nodiscard]] varnolix::window::Focus FocusAt(HWND focus) const;
@@ -101,6 +102,7 @@ private:
     HFONT statusFont_ = nullptr;
     // Where the region row's example text begins in its label, in pixels.
     int exampleLeft_ = 0;
-    HBRUSH surface_ = nullptr;
+    // The dots per inch the window is laid out for.
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     varnolix::window::DefaultButtons defaultButtons_;
 };
