@@ -746,6 +746,62 @@ TEST_F(Win32Window, EnterRunsTheFlaggedQuery) {
     EXPECT_EQ(Shown(), u"");
 }
 
+// Whatever has been typed and wherever the focus is, the one button drawn
+// as the default is the one Enter presses there, and none is drawn where
+// Enter presses nothing.
+TEST_F(Win32Window, TheDrawnDefaultIsTheButtonEnterPresses) {
+    enum class Moved { ByClick, ByDialog };
+    const struct {
+        std::vector<int> typedIn;
+        int focus;
+        Moved moved;
+        int drawn;  // 0: none
+    } cases[] = {
+        {{}, IDC_EDIT1, Moved::ByClick, 0},
+        {{IDC_EDIT1}, IDC_EDIT2, Moved::ByClick, IDC_BUTTON3},
+        {{IDC_EDIT2}, IDC_COMBOBOX1, Moved::ByClick, IDC_BUTTON4},
+        {{IDC_EDIT1, IDC_EDIT2}, IDC_EDIT1, Moved::ByClick, IDC_BUTTON3},
+        {{IDC_EDIT1, IDC_EDIT2}, IDC_COMBOBOX1, Moved::ByDialog, IDC_BUTTON3},
+        {{IDC_EDIT2, IDC_EDIT1}, IDC_EDIT2, Moved::ByDialog, IDC_BUTTON4},
+        {{IDC_EDIT1, IDC_EDIT2}, IDC_PAGECONTROL1, Moved::ByDialog, IDC_BUTTON3},
+        {{IDC_EDIT1, IDC_EDIT2}, IDC_MEMO_SHOW, Moved::ByClick, 0},
+        {{IDC_EDIT1}, IDC_BUTTON4, Moved::ByDialog, IDC_BUTTON4},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        if (i != 0) {
+            form.reset();
+            SetUp();
+        }
+        for (const int input : c.typedIn) {
+            TypeInto(input, input == IDC_EDIT2 ? u"沧州" : u"b");
+        }
+        if (c.moved == Moved::ByClick) {
+            ClickAt(Item(c.focus));
+            Settle();
+        } else {
+            FocusOn(c.focus);
+        }
+        std::vector<int> drawn;
+        for (const int id : {IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3, IDC_BUTTON4}) {
+            if ((GetWindowLongW(Item(id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+                drawn.push_back(id);
+            }
+        }
+        EXPECT_EQ(drawn, c.drawn == 0 ? std::vector<int>{} : std::vector<int>{c.drawn});
+
+        SetWindowTextW(Item(IDC_MEMO_SHOW), L"");
+        PressKey(VK_RETURN);
+        Settle();
+        const std::u16string expected = c.drawn == IDC_BUTTON3     ? PlateAnswer()
+                                        : c.drawn == IDC_BUTTON4   ? RegionAnswer()
+                                        : c.focus == IDC_MEMO_SHOW ? u"\r\n"
+                                                                   : u"";
+        EXPECT_EQ(Shown(), expected);
+    }
+}
+
 TEST_F(Win32Window, TypingInThePlaceInputAloneFlagsTheRegionQuery) {
     TypeInto(IDC_EDIT2, u"广州");
     EXPECT_EQ(SendMessageW(form->Handle(), DM_GETDEFID, 0, 0), MAKELONG(IDC_BUTTON4, DC_HASDEFID));

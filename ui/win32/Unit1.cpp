@@ -58,6 +58,9 @@ constexpr std::array<int, 1> AboutPage = {IDC_LABEL1};
 constexpr std::array<int, 9> TabOrder = {IDC_BUTTON1, IDC_BUTTON2, IDC_PAGECONTROL1, IDC_COMBOBOX1, IDC_BUTTON3,
                                          IDC_EDIT1,   IDC_EDIT2,   IDC_BUTTON4,      IDC_MEMO_SHOW};
 
+// The push buttons, each of which answers Enter while it has the focus.
+constexpr std::array<int, 4> PushButtons = {IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3, IDC_BUTTON4};
+
 // Controls drawn in the query rows' larger face.
 constexpr std::array<int, 5> RowFontControls = {IDC_LABEL2, IDC_LABEL3, IDC_COMBOBOX1, IDC_EDIT1, IDC_EDIT2};
 
@@ -163,23 +166,8 @@ bool TForm1::PreTranslateMessage(MSG& message) {
             return false;
         }
         const rules::Key key = message.wParam == VK_RETURN ? rules::Key::Enter : rules::Key::Escape;
-        int button = 0;
-        switch (defaultButtons_.Answer(key, Modified(), FocusAt(GetFocus()))) {
-            case rules::KeyAnswer::PressFocusedButton:
-                button = GetDlgCtrlID(GetFocus());
-                break;
-            case rules::KeyAnswer::RunPlateQuery:
-                button = IDC_BUTTON3;
-                break;
-            case rules::KeyAnswer::RunRegionQuery:
-                button = IDC_BUTTON4;
-                break;
-            case rules::KeyAnswer::Usual:
-            case rules::KeyAnswer::ControlKeeps:
-                break;
-        }
-        // A query button on the page that is not showing answers nothing.
-        if (button == 0 || IsWindowVisible(Item(button)) == FALSE) {
+        const int button = ButtonFor(key, Modified(), GetFocus());
+        if (button == 0) {
             return false;
         }
         if (button == GetDlgCtrlID(GetFocus())) {
@@ -242,6 +230,9 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 Edit1Change();
             } else if (code == EN_CHANGE && id == IDC_EDIT2) {
                 Edit2Change();
+            } else if ((code == EN_SETFOCUS && id != IDC_MEMO_DATA && id != IDC_EDIT_SOFTVER) ||
+                       (code == CBN_SETFOCUS && id == IDC_COMBOBOX1)) {
+                UpdateDefaultButton();
             }
             return TRUE;
         }
@@ -319,7 +310,8 @@ void TForm1::FormCreate() {
     SendMessageW(pages, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&page));
     page.pszText = about;
     SendMessageW(pages, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&page));
-    SetWindowSubclass(pages, &TForm1::PageControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(pages, &TForm1::PageControlProc, 0, 0);
+    SetWindowSubclass(pages, &TForm1::FocusProc, 0, reinterpret_cast<DWORD_PTR>(this));
 
     HWND province = Item(IDC_COMBOBOX1);
     for (const std::u16string_view item : rules::ProvinceItems) {
@@ -334,6 +326,9 @@ void TForm1::FormCreate() {
                           reinterpret_cast<DWORD_PTR>(this));
     }
     SetWindowSubclass(Item(IDC_MEMO_SHOW), &TForm1::ResultListProc, 0, 0);
+    for (const int id : PushButtons) {
+        SetWindowSubclass(Item(id), &TForm1::FocusProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
     SetWindowSubclass(Item(IDC_LABEL3), &TForm1::RegionLabelProc, 0, reinterpret_cast<DWORD_PTR>(this));
     SendMessageW(Item(IDC_MEMO_SHOW), EM_SETLIMITTEXT, 0, 0);
     SendMessageW(Item(IDC_MEMO_DATA), EM_SETLIMITTEXT, 0, 0);
@@ -462,6 +457,7 @@ void TForm1::ShowPage(int page) {
         ShowWindow(Item(id), page == 1 ? SW_SHOWNA : SW_HIDE);
     }
     InvalidateRect(hwnd_, nullptr, TRUE);
+    UpdateDefaultButton();
 }
 
 void TForm1::MoveFocus(bool backwards) {
@@ -482,6 +478,43 @@ void TForm1::MoveFocus(bool backwards) {
             // As a dialog moves the focus: an input's text is selected whole.
             SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
             return;
+        }
+    }
+}
+
+int TForm1::ButtonFor(rules::Key key, bool modified, HWND focus) const {
+    int button = 0;
+    switch (defaultButtons_.Answer(key, modified, FocusAt(focus))) {
+        case rules::KeyAnswer::PressFocusedButton:
+            button = GetDlgCtrlID(focus);
+            break;
+        case rules::KeyAnswer::RunPlateQuery:
+            button = IDC_BUTTON3;
+            break;
+        case rules::KeyAnswer::RunRegionQuery:
+            button = IDC_BUTTON4;
+            break;
+        case rules::KeyAnswer::Usual:
+        case rules::KeyAnswer::ControlKeeps:
+            break;
+    }
+    // A query button on the page that is not showing answers nothing.
+    return button != 0 && IsWindowVisible(Item(button)) != FALSE ? button : 0;
+}
+
+void TForm1::UpdateDefaultButton() const {
+    // The button drawn as the default is the one Enter presses from where
+    // the focus is, and none where Enter presses nothing (in the result
+    // list, a line break). The dialog is told too, so that it draws the
+    // same one again whenever it moves the focus itself.
+    const int target = ButtonFor(rules::Key::Enter, false, GetFocus());
+    SendMessageW(hwnd_, DM_SETDEFID, static_cast<WPARAM>(target), 0);
+    for (const int id : PushButtons) {
+        HWND button = Item(id);
+        const LONG kind = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+        const LONG wanted = id == target ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if (kind != wanted) {
+            SendMessageW(button, BM_SETSTYLE, static_cast<WPARAM>(wanted), TRUE);
         }
     }
 }
@@ -546,6 +579,19 @@ LRESULT CALLBACK TForm1::InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     }
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(hwnd, &TForm1::InputProc, id);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::FocusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR form) {
+    // Push buttons and the page buttons tell nobody of the focus they take.
+    if (message == WM_SETFOCUS) {
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        reinterpret_cast<TForm1*>(form)->UpdateDefaultButton();
+        return result;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &TForm1::FocusProc, id);
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
@@ -643,22 +689,22 @@ void TForm1::Button4Click() {
 
 void TForm1::Edit1Change() {
     defaultButtons_.Changed(rules::Input::Letter);
-    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON3, 0);
+    UpdateDefaultButton();
 }
 
 void TForm1::Edit1DblClick() {
     SetText(IDC_EDIT1, u"");
     defaultButtons_.DoubleClicked(rules::Input::Letter);
-    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON3, 0);
+    UpdateDefaultButton();
 }
 
 void TForm1::Edit2Change() {
     defaultButtons_.Changed(rules::Input::Place);
-    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON4, 0);
+    UpdateDefaultButton();
 }
 
 void TForm1::Edit2DblClick() {
     SetText(IDC_EDIT2, u"");
     defaultButtons_.DoubleClicked(rules::Input::Place);
-    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON4, 0);
+    UpdateDefaultButton();
 }

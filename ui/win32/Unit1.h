@@ -63,6 +63,8 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                       DWORD_PTR form);
+    static LRESULT CALLBACK FocusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR form);
     static LRESULT CALLBACK ResultListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                            DWORD_PTR form);
     static LRESULT CALLBACK RegionLabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -86,6 +88,10 @@ private:
     void ShowPage(int page);
     void MoveFocus(bool backwards);
     [[nodiscard]] varnolix::window::Focus FocusAt(HWND focus) const;
+    // Returns the id of the button `key` presses with the focus on `focus`,
+    // or 0 for none.
+    [[nodiscard]] int ButtonFor(varnolix::window::Key key, bool modified, HWND focus) const;
+    void UpdateDefaultButton() const;
     [[nodiscard]] HWND Item(int id) const noexcept { return GetDlgItem(hwnd_, id); }
     [[nodiscard]] std::u16string TextOf(int id) const;
     // Returns the width in pixels of `text` in `font`, with a pixel either
