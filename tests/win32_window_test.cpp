@@ -65,7 +65,7 @@ void SendKey(WORD key, bool up) {
 }
 
 // Presses `key` with the modifiers held.
-void PressKey(WORD key, std::initializer_list<WORD> modifiers = {}) {
+void PressKey(WORD key, const std::vector<WORD>& modifiers = {}) {
     for (const WORD modifier : modifiers) {
         SendKey(modifier, false);
     }
@@ -872,6 +872,47 @@ TEST_F(Win32Window, AboutPageShowsTheMakerAndHidesTheQueries) {
     Settle();
     EXPECT_EQ(Shown(), u"");
     EXPECT_FALSE(Closed());
+}
+
+// The pages turn from the keyboard wherever the focus is: Ctrl+Tab and
+// Ctrl+Page Down to the next (round from the last to the first), with Shift
+// or Page Up back; the arrows on the page buttons one page at a time. The
+// focus never stays on a control the turn hides.
+TEST_F(Win32Window, ThePagesTurnFromTheKeyboard) {
+    const std::vector<WORD> next = {VK_TAB, VK_CONTROL};
+    const std::vector<WORD> back = {VK_TAB, VK_CONTROL, VK_SHIFT};
+    const std::vector<WORD> pageDown = {VK_NEXT, VK_CONTROL};
+    const std::vector<WORD> pageUp = {VK_PRIOR, VK_CONTROL};
+    const struct {
+        int focus;
+        std::vector<std::vector<WORD>> keys;  // each: the key, then the modifiers held
+        std::vector<LRESULT> pages;           // the page showing after each
+    } cases[] = {
+        {IDC_BUTTON1, {next, next, back, back}, {1, 0, 1, 0}},
+        {IDC_EDIT1, {next, back}, {1, 0}},
+        {IDC_COMBOBOX1, {pageDown, pageUp, pageUp}, {1, 0, 1}},
+        {IDC_MEMO_SHOW, {pageDown, pageDown}, {1, 0}},
+        {IDC_EDIT2, {back}, {1}},
+        {IDC_PAGECONTROL1, {{VK_RIGHT}, {VK_RIGHT}, {VK_LEFT}, {VK_LEFT}, {VK_DOWN}, {VK_UP}}, {1, 1, 0, 0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
+        if (&c != cases) {
+            form.reset();
+            SetUp();
+        }
+        FocusOn(c.focus);
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            const std::vector<WORD>& key = c.keys[i];
+            PressKey(key.front(), std::vector<WORD>(key.begin() + 1, key.end()));
+            Settle();
+            EXPECT_EQ(SendMessageW(Item(IDC_PAGECONTROL1), TCM_GETCURSEL, 0, 0), c.pages[i]) << i;
+            EXPECT_EQ(IsWindowVisible(Item(IDC_LABEL1)) != FALSE, c.pages[i] == 1) << i;
+            EXPECT_EQ(IsWindowVisible(Item(IDC_EDIT1)) != FALSE, c.pages[i] == 0) << i;
+            EXPECT_NE(IsWindowVisible(GetFocus()), FALSE) << i;
+        }
+    }
+    EXPECT_EQ(Text(IDC_MEMO_SHOW), u"");  // no key reached the result list as text
 }
 
 TEST_F(Win32Window, EveryProvinceAndLetterThroughTheControlsReachesTheWholeTable) {

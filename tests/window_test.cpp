@@ -668,6 +668,43 @@ private slots:
         QCOMPARE(visited, expected);
     }
 
+    // The pages turn from the keyboard wherever the focus is: Ctrl+Tab and
+    // Ctrl+Page Down to the next (round from the last to the first), with
+    // Shift or Page Up back; the arrows on the page buttons one page at a
+    // time. The focus never stays on a control the turn hides.
+    void pagesTurnFromTheKeyboard_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<QList<int>>("pages");
+        const QKeyCombination next(Qt::ControlModifier, Qt::Key_Tab);
+        const QKeyCombination back(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Tab);
+        const QKeyCombination backtab(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab);
+        const QKeyCombination pageDown(Qt::ControlModifier, Qt::Key_PageDown);
+        const QKeyCombination pageUp(Qt::ControlModifier, Qt::Key_PageUp);
+        QTest::newRow("exit button") << "Button1" << QList{next, next, back, back} << QList{1, 0, 1, 0};
+        QTest::newRow("letter") << "Edit1" << QList{next, backtab} << QList{1, 0};
+        QTest::newRow("province") << "ComboBox1" << QList{pageDown, pageUp, pageUp} << QList{1, 0, 1};
+        QTest::newRow("results") << "Memo_show" << QList{pageDown, pageDown} << QList{1, 0};
+        QTest::newRow("region") << "Edit2" << QList{back} << QList{1};
+        QTest::newRow("page buttons") << "qt_tabwidget_tabbar"
+                                      << QList<QKeyCombination>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Left,
+                                                                Qt::Key_Left,  Qt::Key_Down,  Qt::Key_Up}
+                                      << QList{1, 1, 0, 0, 1, 0};
+    }
+    void pagesTurnFromTheKeyboard() {
+        QFETCH(QString, focused);
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(QList<int>, pages);
+        auto* pageControl = find<QTabWidget>("PageControl1");
+        find<QWidget>(focused.toLatin1().constData())->setFocus(Qt::TabFocusReason);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), keys[i].key(), keys[i].keyboardModifiers());
+            QCOMPARE(pageControl->currentIndex(), pages[i]);
+            QVERIFY(QApplication::focusWidget() != nullptr && QApplication::focusWidget()->isVisible());
+        }
+        QCOMPARE(memoShow()->toPlainText(), QString());  // no key reached the result list as text
+    }
+
     void updateButtonOpensTheUpdatePageAndChangesNothing() {
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");

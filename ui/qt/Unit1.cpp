@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
 #include <QTextBlock>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/rules/Settings.h"
@@ -176,6 +178,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
         setTabOrder(*it, *std::next(it));
     }
 
+    // Ctrl+Tab and Ctrl+Page Down turn to the next page, with Shift or Page
+    // Up to the one before, wherever the focus is in the window (the page
+    // control answers them only from its own pages).
+    const std::pair<QKeySequence, int> turns[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+                                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                                  {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                                  {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
+    for (const auto& [keys, step] : turns) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, step = step] {
+            const int pages = ui->PageControl1->count();
+            SelectPage((ui->PageControl1->currentIndex() + step + pages) % pages);
+        });
+    }
+
     connect(qApp, &QApplication::focusChanged, this, &TForm1::UpdateDefaultButton);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::UpdateDefaultButton);
 
@@ -243,9 +260,28 @@ void TForm1::UpdateDefaultButton() {
     }
 }
 
+void TForm1::SelectPage(int page) {
+    // A page turned away with the focus on it leaves the focus with the
+    // page buttons, as a click on them would.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && ui->PageControl1->currentWidget()->isAncestorOf(focus)) {
+        ui->PageControl1->tabBar()->setFocus(Qt::TabFocusReason);
+    }
+    ui->PageControl1->setCurrentIndex(page);
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
+        if (watched == ui->PageControl1->tabBar() && (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down)) {
+            // Up and down turn the pages as left and right do, not past
+            // either end.
+            const int page = ui->PageControl1->currentIndex() + (key.key() == Qt::Key_Up ? -1 : 1);
+            if (page >= 0 && page < ui->PageControl1->count()) {
+                SelectPage(page);
+            }
+            return true;
+        }
         if (QPushButton* button = ButtonFor(KeyOf(key), IsModified(key), watched)) {
             button->click();
             return true;

@@ -47,6 +47,8 @@ private:
     // for none; `modified` is true when Shift, Ctrl or Alt is held.
     [[nodiscard]] QPushButton* ButtonFor(varnolix::window::Key key, bool modified, QObject* focus) const;
     void UpdateDefaultButton();
+    // Turns to page `page` as a click on its button does.
+    void SelectPage(int page);
 
     std::unique_ptr<Ui::TForm1> ui;
     // The query buttons' default flags; the buttons are drawn from them.

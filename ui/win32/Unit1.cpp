@@ -151,6 +151,20 @@ bool TForm1::PreTranslateMessage(MSG& message) {
     if (hwnd_ == nullptr || (message.hwnd != hwnd_ && IsChild(hwnd_, message.hwnd) == FALSE)) {
         return false;
     }
+    if (message.message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0 &&
+        (message.wParam == VK_TAB || message.wParam == VK_NEXT || message.wParam == VK_PRIOR)) {
+        // Ctrl+Tab and Ctrl+Page Down turn to the next page, with Shift or
+        // Page Up to the one before, wherever the focus is, as a page
+        // control's window does on Windows.
+        if (SendMessageW(Item(IDC_COMBOBOX1), CB_GETDROPPEDSTATE, 0, 0) != FALSE) {
+            SendMessageW(Item(IDC_COMBOBOX1), CB_SHOWDROPDOWN, FALSE, 0);
+        }
+        const bool back = message.wParam == VK_PRIOR || (message.wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+        const auto pages = static_cast<int>(SendMessageW(Item(IDC_PAGECONTROL1), TCM_GETITEMCOUNT, 0, 0));
+        const auto page = static_cast<int>(SendMessageW(Item(IDC_PAGECONTROL1), TCM_GETCURSEL, 0, 0));
+        SelectPage((page + (back ? pages - 1 : 1)) % pages);
+        return true;
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
         GetKeyState(VK_MENU) >= 0) {
         // Tab closes an open province list on its way to the next control.
@@ -310,7 +324,7 @@ void TForm1::FormCreate() {
     SendMessageW(pages, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&page));
     page.pszText = about;
     SendMessageW(pages, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&page));
-    SetWindowSubclass(pages, &TForm1::PageControlProc, 0, 0);
+    SetWindowSubclass(pages, &TForm1::PageControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
     SetWindowSubclass(pages, &TForm1::FocusProc, 0, reinterpret_cast<DWORD_PTR>(this));
 
     HWND province = Item(IDC_COMBOBOX1);
@@ -447,6 +461,26 @@ void TForm1::Place(UINT dpi) {
 
 void TForm1::Repaint() const {
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void TForm1::SelectPage(int page) {
+    HWND pages = Item(IDC_PAGECONTROL1);
+    if (static_cast<int>(SendMessageW(pages, TCM_GETCURSEL, 0, 0)) == page) {
+        return;
+    }
+    SendMessageW(pages, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+    SendMessageW(pages, TCM_SETCURFOCUS, static_cast<WPARAM>(page), 0);
+    // When the query page is turned away with the focus on it, the focus
+    // goes to the page buttons, as a click on them would take it; the About
+    // page has nothing that takes the focus.
+    HWND focus = GetFocus();
+    if (focus != nullptr && GetParent(focus) == Item(IDC_COMBOBOX1)) {
+        focus = Item(IDC_COMBOBOX1);
+    }
+    if (page != 0 && std::find(QueryPage.begin(), QueryPage.end(), GetDlgCtrlID(focus)) != QueryPage.end()) {
+        SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pages), TRUE);
+    }
+    ShowPage(page);
 }
 
 void TForm1::ShowPage(int page) {
@@ -646,7 +680,18 @@ void TForm1::PaintRegionLabel(HDC dc) const {
 }
 
 LRESULT CALLBACK TForm1::PageControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR /*form*/) {
+                                         DWORD_PTR form) {
+    if (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN)) {
+        // The arrows turn the pages, one at a time and not past either end;
+        // button-style tabs would otherwise only move their focus mark.
+        const auto pages = static_cast<int>(SendMessageW(hwnd, TCM_GETITEMCOUNT, 0, 0));
+        const auto page = static_cast<int>(SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
+        const int next = page + (wParam == VK_LEFT || wParam == VK_UP ? -1 : 1);
+        if (next >= 0 && next < pages) {
+            reinterpret_cast<TForm1*>(form)->SelectPage(next);
+        }
+        return 0;
+    }
     if (message == WM_ERASEBKGND) {
         // The page area in the window's one surface.
         RECT area{};

@@ -85,6 +85,8 @@ private:
 
     void Place(UINT dpi);
     void Repaint() const;
+    // Turns to page `page` as a click on its button does.
+    void SelectPage(int page);
     void ShowPage(int page);
     void MoveFocus(bool backwards);
     [[nodiscard]] varnolix::window::Focus FocusAt(HWND focus) const;
