@@ -98,11 +98,6 @@ bool Modified() {
     return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
 }
 
-UINT DpiOf(HWND hwnd) {
-    const UINT dpi = GetDpiForWindow(hwnd);
-    return dpi == 0 ? USER_DEFAULT_SCREEN_DPI : dpi;
-}
-
 }  // namespace
 
 TForm1::TForm1(HWND owner) {
@@ -351,7 +346,7 @@ void TForm1::FormCreate() {
     int panel = -1;
     SendMessageW(Item(IDC_STATUSBAR1), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panel));
 
-    Place(DpiOf(hwnd_));
+    Place(varnolix::win32::WindowDpi(hwnd_));
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     RECT frame{};
@@ -453,7 +448,7 @@ void TForm1::Place(UINT dpi) {
     const auto style = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE));
     RECT frame = {0, 0, Scaled(ClientWidth, dpi), Scaled(ClientHeight, dpi)};
-    AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
+    varnolix::win32::AdjustWindowRectForDpi(frame, style, exStyle, dpi);
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(hwnd_, nullptr, TRUE);

@@ -41,6 +41,21 @@ UINT SystemDpi() noexcept {
     return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
 }
 
+UINT WindowDpi(HWND window) noexcept {
+    using ForWindow = UINT WINAPI(HWND);
+    static auto* const forWindow = SystemFunctionAs<ForWindow>(L"user32.dll", "GetDpiForWindow");
+    const UINT dpi = forWindow != nullptr ? forWindow(window) : 0;
+    return dpi != 0 ? dpi : SystemDpi();
+}
+
+void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) noexcept {
+    using ForDpi = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
+    static auto* const forDpi = SystemFunctionAs<ForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
+    if (forDpi == nullptr || forDpi(&rect, style, FALSE, exStyle, dpi) == FALSE) {
+        AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    }
+}
+
 NONCLIENTMETRICSW NonClientMetrics(UINT dpi) noexcept {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);

@@ -26,6 +26,15 @@ Function* SystemFunctionAs(const wchar_t* library, const char* name) noexcept {
 // Returns the dots per inch of the screen the program was started on.
 UINT SystemDpi() noexcept;
 
+// Returns the dots per inch of the screen `window` is on, where Windows
+// tells each screen's apart (Windows 10 1607 on), and SystemDpi() before.
+UINT WindowDpi(HWND window) noexcept;
+
+// Grows `rect`, a client area, to the window around it with `style` and
+// `exStyle`, its frame as it is drawn at `dpi` (at the system's DPI before
+// Windows 10 1607).
+void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) noexcept;
+
 // Returns the metrics of window frames, menus, status bars and message
 // boxes, their faces among them, as they are at `dpi`.
 NONCLIENTMETRICSW NonClientMetrics(UINT dpi) noexcept;
