@@ -279,6 +279,55 @@ private:
     std::vector<COLORREF> pixels_;
 };
 
+// The window's controls as they are designed at 96 dots per inch: each
+// within its parent, as left, top, width and height in pixels.
+enum class Parent { Window, Page, QueryGroup, ResultGroup };
+struct Designed {
+    int id;
+    Parent parent;
+    int left;
+    int top;
+    int width;
+    int height;
+};
+constexpr Designed DesignedControls[] = {
+    {IDC_STATUSBAR1, Parent::Window, 0, 328, 506, 19},     {IDC_BUTTON1, Parent::Window, 415, 295, 75, 25},
+    {IDC_EDIT_SOFTVER, Parent::Window, 16, 303, 121, 21},  {IDC_BUTTON2, Parent::Window, 325, 295, 75, 25},
+    {IDC_PAGECONTROL1, Parent::Window, 0, 0, 506, 289},    {IDC_GROUPBOX1, Parent::Page, 0, 0, 498, 121},
+    {IDC_LABEL2, Parent::QueryGroup, 32, 35, 57, 19},      {IDC_LABEL3, Parent::QueryGroup, 32, 68, 382, 19},
+    {IDC_COMBOBOX1, Parent::QueryGroup, 103, 32, 58, 27},  {IDC_BUTTON3, Parent::QueryGroup, 207, 33, 75, 25},
+    {IDC_EDIT1, Parent::QueryGroup, 162, 32, 39, 27},      {IDC_EDIT2, Parent::QueryGroup, 103, 65, 98, 27},
+    {IDC_BUTTON4, Parent::QueryGroup, 207, 65, 75, 25},    {IDC_GROUPBOX2, Parent::Page, 0, 121, 498, 136},
+    {IDC_MEMO_SHOW, Parent::ResultGroup, 2, 15, 494, 119}, {IDC_LABEL1, Parent::Page, 192, 152, 98, 13},
+    {IDC_MEMO_DATA, Parent::Window, 56, 528, 393, 89},
+};
+constexpr int DesignedClientWidth = 506;
+constexpr int DesignedClientHeight = 347;
+
+// Where a parent's area begins in the window's client area at 96 dots per
+// inch. A page fills the page control's page area, 498 by 257 pixels: 4 in
+// from the control's sides and bottom, below its row of page buttons. The
+// group boxes stand in the query page.
+POINT DesignedOrigin(Parent parent) {
+    switch (parent) {
+        case Parent::Window:
+            return {0, 0};
+        case Parent::Page:
+        case Parent::QueryGroup:
+            return {4, 28};
+        case Parent::ResultGroup:
+            return {4, 28 + 121};
+    }
+    return {0, 0};
+}
+
+// Holds `actual` pixels to `designed` pixels at 96 dots per inch scaled to
+// `dpi`: equal but for the half pixel that scaling leaves.
+void ExpectScaled(LONG actual, int designed, UINT dpi, const char* what, int id) {
+    EXPECT_LE(std::abs(static_cast<long long>(actual) * 96 - static_cast<long long>(designed) * dpi), 48)
+        << what << " of " << id << ": " << actual << " for " << designed << " at " << dpi << " dpi";
+}
+
 void PutOnClipboard(HWND owner, std::u16string_view text) {
     ASSERT_TRUE(OpenClipboard(owner));
     EmptyClipboard();
@@ -368,6 +417,50 @@ protected:
         return rules::RegionQueryText(Text(IDC_EDIT2), varnolix::PlateTable, u"\r\n");
     }
     [[nodiscard]] bool Closed() const { return form->Handle() == nullptr; }
+
+    // Holds every control to its designed place and size, and every face to
+    // its designed size, scaled to `dpi`.
+    void ExpectLaidOutAt(UINT dpi) {
+        RECT client{};
+        GetClientRect(form->Handle(), &client);
+        ExpectScaled(client.right, DesignedClientWidth, dpi, "client width", 0);
+        ExpectScaled(client.bottom, DesignedClientHeight, dpi, "client height", 0);
+        for (const Designed& designed : DesignedControls) {
+            const RECT rect = ClientRectOf(Item(designed.id));
+            const POINT origin = DesignedOrigin(designed.parent);
+            const int left = origin.x + designed.left;
+            const int top = origin.y + designed.top;
+            ExpectScaled(rect.top, top, dpi, "top", designed.id);
+            ExpectScaled(rect.bottom - rect.top, designed.height, dpi, "height", designed.id);
+            if (designed.id == IDC_LABEL1) {
+                // The maker's address has no space to wrap at: its label
+                // grows about its centre to hold it on one line.
+                ExpectScaled((rect.left + rect.right) / 2, left + designed.width / 2, dpi, "centre", designed.id);
+                EXPECT_GE(rect.right - rect.left, MulDiv(designed.width, static_cast<int>(dpi), 96));
+                continue;
+            }
+            ExpectScaled(rect.left, left, dpi, "left", designed.id);
+            if (designed.id == IDC_LABEL3) {
+                // Grows to the right rather than cut the example.
+                EXPECT_GE(rect.right - rect.left, MulDiv(designed.width, static_cast<int>(dpi), 96));
+            } else {
+                ExpectScaled(rect.right - rect.left, designed.width, dpi, "width", designed.id);
+            }
+        }
+        const struct {
+            int id;
+            int pixels;
+        } faces[] = {{IDC_BUTTON1, 13},   {IDC_BUTTON2, 13},     {IDC_BUTTON3, 13},   {IDC_BUTTON4, 13},
+                     {IDC_LABEL1, 13},    {IDC_LABEL2, 19},      {IDC_LABEL3, 19},    {IDC_COMBOBOX1, 19},
+                     {IDC_EDIT1, 19},     {IDC_EDIT2, 19},       {IDC_MEMO_SHOW, 16}, {IDC_GROUPBOX1, 13},
+                     {IDC_GROUPBOX2, 13}, {IDC_PAGECONTROL1, 13}};
+        for (const auto& face : faces) {
+            const LOGFONTW font = FontOf(Item(face.id));
+            ExpectScaled(-font.lfHeight, face.pixels, dpi, "face", face.id);
+            EXPECT_EQ(font.lfCharSet, ANSI_CHARSET) << face.id;
+            EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(font.lfFaceName)), u"宋体") << face.id;
+        }
+    }
 };
 
 TEST_F(Win32Window, ClientAreaIsFixedAndEveryControlStandsWhereTheTableSays) {
@@ -440,6 +533,32 @@ TEST_F(Win32Window, TheRegionButtonCoversNoneOfTheExample) {
     ASSERT_GE(start, 0);
     EXPECT_GE(label.left + start, button.right);
     EXPECT_EQ(Text(IDC_LABEL3), u"按其他                    如: 京A或北京");
+}
+
+// When the window moves to a screen of another density it places and
+// scales every control and face itself, from the same design; the example
+// stays clear of the region button at every size.
+TEST_F(Win32Window, ANewDensityScalesTheWholeDesign) {
+    const LOGFONTW status96 = FontOf(Item(IDC_STATUSBAR1));
+    for (const UINT dpi : {144U, 192U, 96U}) {
+        SCOPED_TRACE(dpi);
+        RECT frame{};
+        GetWindowRect(form->Handle(), &frame);
+        SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
+        Settle();
+        ExpectLaidOutAt(dpi);
+        ExpectScaled(FontOf(Item(IDC_STATUSBAR1)).lfHeight, static_cast<int>(status96.lfHeight), dpi, "status face",
+                     IDC_STATUSBAR1);
+        RECT moved{};
+        GetWindowRect(form->Handle(), &moved);
+        EXPECT_EQ(moved.left, frame.left);
+        EXPECT_EQ(moved.top, frame.top);
+
+        const RECT label = ClientRectOf(Item(IDC_LABEL3));
+        const int start = ExampleInkStart(Item(IDC_LABEL3), ClientRectOf(Item(IDC_EDIT2)).left - label.left);
+        ASSERT_GE(start, 0);
+        EXPECT_GE(label.left + start, ClientRectOf(Item(IDC_BUTTON4)).right);
+    }
 }
 
 TEST(Win32WindowCreation, AFailedCreationLeavesNoWindowBehind) {

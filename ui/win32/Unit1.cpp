@@ -70,6 +70,9 @@ constexpr std::array<int, 5> RowFontControls = {IDC_LABEL2, IDC_LABEL3, IDC_COMB
 constexpr char16_t ExampleStart = u'如';
 constexpr int ExampleGap = 7;
 
+// WM_GETDPISCALEDSIZE, which Windows 10 1703 added.
+constexpr UINT GetDpiScaledSize = 0x02E4;
+
 // The longest text an input holds, as the Qt window's inputs do.
 constexpr WPARAM InputLimit = 32767;
 
@@ -284,11 +287,21 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // manager, the session ending) end the program as 退出 does.
             DestroyWindow(hwnd_);
             return TRUE;
+        case GetDpiScaledSize: {
+            // Asked before the window moves to a screen of another density:
+            // the frame it will have there, so that Windows places it whole.
+            auto* size = reinterpret_cast<SIZE*>(lParam);
+            *size = FrameSize(static_cast<UINT>(wParam));
+            SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
         case WM_DPICHANGED: {
+            // The window alone places and scales its controls, from its
+            // pixel table; it then stands where Windows suggests.
             Place(HIWORD(wParam));
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             return TRUE;
         }
         case WM_DESTROY:
@@ -346,6 +359,11 @@ void TForm1::FormCreate() {
     int panel = -1;
     SendMessageW(Item(IDC_STATUSBAR1), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panel));
 
+    // One mechanism places and scales the controls, at start and when the
+    // window moves to a screen of another density: the window's own, from
+    // its pixel table. The dialog manager's would scale the template's
+    // dialog units on top of it.
+    varnolix::win32::KeepDialogManagerFromScaling(hwnd_);
     Place(varnolix::win32::WindowDpi(hwnd_));
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -445,13 +463,26 @@ void TForm1::Place(UINT dpi) {
         }
     }
 
+    // The frame as Windows says it is drawn at this density, then as it is:
+    // where the two differ the client area is made right.
+    SIZE frame = FrameSize(dpi);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    if (client.right != Scaled(ClientWidth, dpi) || client.bottom != Scaled(ClientHeight, dpi)) {
+        frame.cx += Scaled(ClientWidth, dpi) - client.right;
+        frame.cy += Scaled(ClientHeight, dpi) - client.bottom;
+        SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+SIZE TForm1::FrameSize(UINT dpi) const {
     const auto style = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE));
     RECT frame = {0, 0, Scaled(ClientWidth, dpi), Scaled(ClientHeight, dpi)};
     varnolix::win32::AdjustWindowRectForDpi(frame, style, exStyle, dpi);
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 void TForm1::Repaint() const {

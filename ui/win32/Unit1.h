@@ -84,6 +84,8 @@ private:
     void Edit2DblClick();
 
     void Place(UINT dpi);
+    // Returns the window's outer size, frame and all, at `dpi`.
+    [[nodiscard]] SIZE FrameSize(UINT dpi) const;
     void Repaint() const;
     // Turns to page `page` as a click on its button does.
     void SelectPage(int page);

@@ -56,6 +56,23 @@ void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) no
     }
 }
 
+void KeepDialogManagerFromScaling(HWND dialog) noexcept {
+    using ForDialog = BOOL WINAPI(HWND, DIALOG_DPI_CHANGE_BEHAVIORS, DIALOG_DPI_CHANGE_BEHAVIORS);
+    using ForControl = BOOL WINAPI(HWND, DIALOG_CONTROL_DPI_CHANGE_BEHAVIORS, DIALOG_CONTROL_DPI_CHANGE_BEHAVIORS);
+    static auto* const forDialog = SystemFunctionAs<ForDialog>(L"user32.dll", "SetDialogDpiChangeBehavior");
+    static auto* const forControl = SystemFunctionAs<ForControl>(L"user32.dll", "SetDialogControlDpiChangeBehavior");
+    if (forDialog != nullptr) {
+        forDialog(dialog, DDC_DISABLE_ALL, DDC_DISABLE_ALL);
+    }
+    if (forControl != nullptr) {
+        constexpr auto all =
+            static_cast<DIALOG_CONTROL_DPI_CHANGE_BEHAVIORS>(DCDC_DISABLE_FONT_UPDATE | DCDC_DISABLE_RELAYOUT);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            forControl(child, all, all);
+        }
+    }
+}
+
 NONCLIENTMETRICSW NonClientMetrics(UINT dpi) noexcept {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);

@@ -35,6 +35,11 @@ UINT WindowDpi(HWND window) noexcept;
 // Windows 10 1607).
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) noexcept;
 
+// Stops the dialog manager from moving, resizing and re-fonting `dialog`
+// and its controls when it moves to a screen of another density (Windows 10
+// 1703 on; nothing before, where the manager does none of it).
+void KeepDialogManagerFromScaling(HWND dialog) noexcept;
+
 // Returns the metrics of window frames, menus, status bars and message
 // boxes, their faces among them, as they are at `dpi`.
 NONCLIENTMETRICSW NonClientMetrics(UINT dpi) noexcept;
