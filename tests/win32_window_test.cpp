@@ -463,60 +463,13 @@ protected:
     }
 };
 
-TEST_F(Win32Window, ClientAreaIsFixedAndEveryControlStandsWhereTheTableSays) {
-    RECT client{};
-    GetClientRect(form->Handle(), &client);
-    EXPECT_EQ(client.right, TForm1::ClientWidth);
-    EXPECT_EQ(client.bottom, TForm1::ClientHeight);
+TEST_F(Win32Window, EveryControlAndFaceIsAsDesignedAndTheSizeIsFixed) {
+    ExpectLaidOutAt(96);
     const auto style = static_cast<DWORD>(GetWindowLongW(form->Handle(), GWL_STYLE));
     EXPECT_EQ(style & WS_THICKFRAME, 0U);
     EXPECT_EQ(style & WS_MAXIMIZEBOX, 0U);
     EXPECT_NE(style & WS_MINIMIZEBOX, 0U);
     EXPECT_NE(style & WS_SYSMENU, 0U);
-
-    std::size_t count = 0;
-    const ControlRect* table = TForm1::Layout(count);
-    ASSERT_EQ(count, 17U);
-    for (std::size_t i = 0; i < count; ++i) {
-        const ControlRect& expected = table[i];
-        const RECT rect = ClientRectOf(Item(expected.id));
-        SCOPED_TRACE(expected.id);
-        if (expected.id == IDC_LABEL1) {
-            continue;  // centred on its place below
-        }
-        EXPECT_EQ(rect.left, expected.left);
-        EXPECT_EQ(rect.top, expected.top);
-        EXPECT_EQ(rect.bottom - rect.top, expected.height);
-        if (expected.id == IDC_LABEL3) {
-            EXPECT_GE(rect.right - rect.left, expected.width);  // never cuts its text
-        } else {
-            EXPECT_EQ(rect.right - rect.left, expected.width);
-        }
-    }
-    // A few by their design figures, not through the table.
-    const RECT exit = ClientRectOf(Item(IDC_BUTTON1));
-    EXPECT_EQ(exit.left, 415);
-    EXPECT_EQ(exit.top, 295);
-    const RECT results = ClientRectOf(Item(IDC_MEMO_SHOW));
-    EXPECT_EQ(results.right - results.left, 494);
-    EXPECT_EQ(results.bottom - results.top, 119);
-    const RECT label = ClientRectOf(Item(IDC_LABEL1));
-    EXPECT_LE(std::abs((label.left + label.right) / 2 - (4 + 192 + 49)), 1);
-}
-
-TEST_F(Win32Window, FontsAreTheWindowsFacesAtTheirSizes) {
-    const struct {
-        int id;
-        LONG height;
-    } cases[] = {{IDC_BUTTON1, -13},   {IDC_LABEL2, -19},    {IDC_LABEL3, -19},
-                 {IDC_COMBOBOX1, -19}, {IDC_EDIT1, -19},     {IDC_EDIT2, -19},
-                 {IDC_MEMO_SHOW, -16}, {IDC_GROUPBOX1, -13}, {IDC_PAGECONTROL1, -13}};
-    for (const auto& c : cases) {
-        const LOGFONTW font = FontOf(Item(c.id));
-        EXPECT_EQ(font.lfHeight, c.height) << c.id;
-        EXPECT_EQ(font.lfCharSet, ANSI_CHARSET) << c.id;
-        EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(font.lfFaceName)), u"宋体") << c.id;
-    }
     // The status bar in the system's status-bar face.
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
@@ -524,15 +477,6 @@ TEST_F(Win32Window, FontsAreTheWindowsFacesAtTheirSizes) {
     const LOGFONTW status = FontOf(Item(IDC_STATUSBAR1));
     EXPECT_EQ(status.lfHeight, metrics.lfStatusFont.lfHeight);
     EXPECT_STREQ(status.lfFaceName, metrics.lfStatusFont.lfFaceName);
-}
-
-TEST_F(Win32Window, TheRegionButtonCoversNoneOfTheExample) {
-    const RECT label = ClientRectOf(Item(IDC_LABEL3));
-    const RECT button = ClientRectOf(Item(IDC_BUTTON4));
-    const int start = ExampleInkStart(Item(IDC_LABEL3), ClientRectOf(Item(IDC_EDIT2)).left - label.left);
-    ASSERT_GE(start, 0);
-    EXPECT_GE(label.left + start, button.right);
-    EXPECT_EQ(Text(IDC_LABEL3), u"按其他                    如: 京A或北京");
 }
 
 // When the window moves to a screen of another density it places and

@@ -28,7 +28,18 @@ constexpr int PageLeft = 4;
 constexpr int PageTop = 28;
 constexpr int GroupBox2Top = PageTop + 121;
 
+// The window's client size at 96 dots per inch.
+constexpr int ClientWidth = 506;
+constexpr int ClientHeight = 347;
+
 // Every control at 96 dots per inch in client pixels, in creation order.
+struct ControlRect {
+    int id;
+    int left;
+    int top;
+    int width;
+    int height;
+};
 constexpr std::array<ControlRect, 17> Controls = {{
     {IDC_STATUSBAR1, 0, 328, 506, 19},
     {IDC_BUTTON1, 415, 295, 75, 25},
@@ -123,11 +134,6 @@ TForm1::~TForm1() {
 void TForm1::Show() const {
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     SetForegroundWindow(hwnd_);
-}
-
-const ControlRect* TForm1::Layout(std::size_t& count) noexcept {
-    count = Controls.size();
-    return Controls.data();
 }
 
 int TForm1::Run() {

@@ -18,16 +18,6 @@
 extern std::u16string SoftId;
 extern std::u16string SoftTitle;
 
-// The pixel rectangle of a control at 96 dots per inch, in the window's
-// client area.
-struct ControlRect {
-    int id;
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
 class TForm1 {
 public:
     // Creates the window from its form, hidden; Show() shows it. `owner` is
@@ -50,14 +40,6 @@ public:
 
     // Runs the message loop until the window closes; returns the exit code.
     int Run();
-
-    // The rectangles of the window's controls at 96 dots per inch, in
-    // creation order; a test holds the window to them.
-    static const ControlRect* Layout(std::size_t& count) noexcept;
-
-    // The window's client size at 96 dots per inch.
-    static constexpr int ClientWidth = 506;
-    static constexpr int ClientHeight = 347;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
