@@ -502,17 +502,62 @@ private slots:
         QCOMPARE(province()->count(), 31);  // Enter never adds to the province list
     }
 
-    void typingSetsFlagsAndNothingClearsThem() {
-        auto* plateButton = find<QPushButton>("Button3");
-        auto* regionButton = find<QPushButton>("Button4");
-        QVERIFY(!plateButton->isDefault() && !regionButton->isDefault());
-        QTest::keyClicks(letter(), QStringLiteral("B"));
-        QVERIFY(plateButton->isDefault() && !regionButton->isDefault());
-        TypeText(region(), QStringLiteral("市"));
-        QVERIFY(plateButton->isDefault() && regionButton->isDefault());
-        QTest::mouseClick(plateButton, Qt::LeftButton);
-        QTest::mouseClick(regionButton, Qt::LeftButton);
-        QVERIFY(plateButton->isDefault() && regionButton->isDefault());
+    // Whatever has been typed and wherever the focus is, the one button
+    // drawn as the default is the one Enter presses there, and none is drawn
+    // where Enter presses nothing.
+    void drawnDefaultIsTheButtonEnterPresses_data() {
+        QTest::addColumn<QString>("typedIn");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("at start") << ""
+                                  << "Button1"
+                                  << "Button1";
+        QTest::newRow("nothing typed, letter") << ""
+                                               << "Edit1"
+                                               << "";
+        QTest::newRow("letter typed, region") << "Edit1"
+                                              << "Edit2"
+                                              << "Button3";
+        QTest::newRow("region typed, province") << "Edit2"
+                                                << "ComboBox1"
+                                                << "Button4";
+        QTest::newRow("both typed, back in letter") << "Edit1 Edit2"
+                                                    << "Edit1"
+                                                    << "Button3";
+        QTest::newRow("both typed, region") << "Edit2 Edit1"
+                                            << "Edit2"
+                                            << "Button4";
+        QTest::newRow("both typed, page tabs") << "Edit1 Edit2"
+                                               << "qt_tabwidget_tabbar"
+                                               << "Button3";
+        QTest::newRow("both typed, results") << "Edit1 Edit2"
+                                             << "Memo_show"
+                                             << "";
+        QTest::newRow("letter typed, region button") << "Edit1"
+                                                     << "Button4"
+                                                     << "Button4";
+    }
+    void drawnDefaultIsTheButtonEnterPresses() {
+        QFETCH(QString, typedIn);
+        QFETCH(QString, focused);
+        QFETCH(QString, drawn);
+        for (const QString& name : typedIn.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            auto* input = find<QWidget>(name.toLatin1().constData());
+            typeInto(input, input == region() ? QStringLiteral("沧州") : QStringLiteral("B"));
+        }
+        auto* target = find<QWidget>(focused.toLatin1().constData());
+        target->setFocus(Qt::MouseFocusReason);
+        QStringList defaults;
+        for (const char* name : {"Button1", "Button2", "Button3", "Button4"}) {
+            if (find<QPushButton>(name)->isDefault()) {
+                defaults.append(QString::fromLatin1(name));
+            }
+        }
+        QCOMPARE(defaults, drawn.isEmpty() ? QStringList{} : QStringList{drawn});
+        if (drawn == QStringLiteral("Button3") || drawn == QStringLiteral("Button4")) {
+            QTest::keyClick(target, Qt::Key_Return);
+            QCOMPARE(LinesOf(memoShow()), drawn == QStringLiteral("Button3") ? plateAnswer() : regionAnswer());
+        }
     }
 
     void modifiedEnterAndEscapePressNothing_data() {
@@ -621,6 +666,43 @@ private slots:
             }
         }
         QCOMPARE(visited, expected);
+    }
+
+    // The pages turn from the keyboard wherever the focus is: Ctrl+Tab and
+    // Ctrl+Page Down to the next (round from the last to the first), with
+    // Shift or Page Up back; the arrows on the page buttons one page at a
+    // time. The focus never stays on a control the turn hides.
+    void pagesTurnFromTheKeyboard_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<QList<int>>("pages");
+        const QKeyCombination next(Qt::ControlModifier, Qt::Key_Tab);
+        const QKeyCombination back(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Tab);
+        const QKeyCombination backtab(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab);
+        const QKeyCombination pageDown(Qt::ControlModifier, Qt::Key_PageDown);
+        const QKeyCombination pageUp(Qt::ControlModifier, Qt::Key_PageUp);
+        QTest::newRow("exit button") << "Button1" << QList{next, next, back, back} << QList{1, 0, 1, 0};
+        QTest::newRow("letter") << "Edit1" << QList{next, backtab} << QList{1, 0};
+        QTest::newRow("province") << "ComboBox1" << QList{pageDown, pageUp, pageUp} << QList{1, 0, 1};
+        QTest::newRow("results") << "Memo_show" << QList{pageDown, pageDown} << QList{1, 0};
+        QTest::newRow("region") << "Edit2" << QList{back} << QList{1};
+        QTest::newRow("page buttons") << "qt_tabwidget_tabbar"
+                                      << QList<QKeyCombination>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Left,
+                                                                Qt::Key_Left,  Qt::Key_Down,  Qt::Key_Up}
+                                      << QList{1, 1, 0, 0, 1, 0};
+    }
+    void pagesTurnFromTheKeyboard() {
+        QFETCH(QString, focused);
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(QList<int>, pages);
+        auto* pageControl = find<QTabWidget>("PageControl1");
+        find<QWidget>(focused.toLatin1().constData())->setFocus(Qt::TabFocusReason);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), keys[i].key(), keys[i].keyboardModifiers());
+            QCOMPARE(pageControl->currentIndex(), pages[i]);
+            QVERIFY(QApplication::focusWidget() != nullptr && QApplication::focusWidget()->isVisible());
+        }
+        QCOMPARE(memoShow()->toPlainText(), QString());  // no key reached the result list as text
     }
 
     void updateButtonOpensTheUpdatePageAndChangesNothing() {

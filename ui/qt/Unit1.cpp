@@ -1,10 +1,12 @@
 #include "ui/qt/Unit1.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
 #include <QTextBlock>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/rules/Settings.h"
@@ -175,11 +178,34 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
         setTabOrder(*it, *std::next(it));
     }
 
+    // Ctrl+Tab and Ctrl+Page Down turn to the next page, with Shift or Page
+    // Up to the one before, wherever the focus is in the window (the page
+    // control answers them only from its own pages).
+    const std::pair<QKeySequence, int> turns[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+                                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                                  {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                                  {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
+    for (const auto& [keys, step] : turns) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, step = step] {
+            const int pages = ui->PageControl1->count();
+            SelectPage((ui->PageControl1->currentIndex() + step + pages) % pages);
+        });
+    }
+
+    connect(qApp, &QApplication::focusChanged, this, &TForm1::UpdateDefaultButton);
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::UpdateDefaultButton);
+
     ui->Button1->setFocus(Qt::OtherFocusReason);
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The controls are let go after this; their focus moving away then
+    // must not reach a window that is half gone.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(ui->PageControl1, nullptr, this, nullptr);
+}
 
 void TForm1::FormCreate() {
     SoftId = ToQString(varnolix::window::SoftIdValue);
@@ -192,37 +218,71 @@ void TForm1::FormCreate() {
             static_cast<std::size_t>(ui->Memo_Data->document()->blockCount()), ViewOf(version))));
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+QPushButton* TForm1::ButtonFor(varnolix::window::Key key, bool modified, QObject* focus) const {
     using varnolix::window::Focus;
     using varnolix::window::KeyAnswer;
+    auto* focusedButton = qobject_cast<QPushButton*>(focus);
+    Focus where = Focus::Elsewhere;
+    if (focusedButton != nullptr) {
+        where = Focus::PushButton;
+    } else if (focus == ui->ComboBox1 || focus == ui->ComboBox1->lineEdit() || focus == ui->Edit1) {
+        where = Focus::PlateRow;
+    } else if (focus == ui->Edit2) {
+        where = Focus::RegionRow;
+    } else if (focus == ui->Memo_show) {
+        where = Focus::ResultList;
+    }
+    QPushButton* button = nullptr;
+    switch (defaultButtons.Answer(key, modified, where)) {
+        case KeyAnswer::PressFocusedButton:
+            button = focusedButton;
+            break;
+        case KeyAnswer::RunPlateQuery:
+            button = ui->Button3;
+            break;
+        case KeyAnswer::RunRegionQuery:
+            button = ui->Button4;
+            break;
+        case KeyAnswer::Usual:
+        case KeyAnswer::ControlKeeps:
+            break;
+    }
+    // A default button on the page that is not showing answers nothing.
+    return button != nullptr && button->isVisible() && button->isEnabled() ? button : nullptr;
+}
+
+void TForm1::UpdateDefaultButton() {
+    // The button drawn as the default is the one Enter presses from where
+    // the focus is, and none where Enter presses nothing.
+    const QPushButton* target = ButtonFor(varnolix::window::Key::Enter, false, QApplication::focusWidget());
+    for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3, ui->Button4}) {
+        button->setDefault(button == target);
+    }
+}
+
+void TForm1::SelectPage(int page) {
+    // A page turned away with the focus on it leaves the focus with the
+    // page buttons, as a click on them would.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && ui->PageControl1->currentWidget()->isAncestorOf(focus)) {
+        ui->PageControl1->tabBar()->setFocus(Qt::TabFocusReason);
+    }
+    ui->PageControl1->setCurrentIndex(page);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
-        auto* focusedButton = qobject_cast<QPushButton*>(watched);
-        Focus focus = Focus::Elsewhere;
-        if (focusedButton != nullptr) {
-            focus = Focus::PushButton;
-        } else if (watched == ui->ComboBox1 || watched == ui->Edit1) {
-            focus = Focus::PlateRow;
-        } else if (watched == ui->Edit2) {
-            focus = Focus::RegionRow;
+        if (watched == ui->PageControl1->tabBar() && (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down)) {
+            // Up and down turn the pages as left and right do, not past
+            // either end.
+            const int page = ui->PageControl1->currentIndex() + (key.key() == Qt::Key_Up ? -1 : 1);
+            if (page >= 0 && page < ui->PageControl1->count()) {
+                SelectPage(page);
+            }
+            return true;
         }
-        QPushButton* button = nullptr;
-        switch (defaultButtons.Answer(KeyOf(key), IsModified(key), focus)) {
-            case KeyAnswer::PressFocusedButton:
-                button = focusedButton;
-                break;
-            case KeyAnswer::RunPlateQuery:
-                button = ui->Button3;
-                break;
-            case KeyAnswer::RunRegionQuery:
-                button = ui->Button4;
-                break;
-            case KeyAnswer::Usual:
-            case KeyAnswer::ControlKeeps:
-                break;
-        }
-        // A default button on the page that is not showing answers nothing.
-        if (button != nullptr && button->isVisible() && button->isEnabled()) {
+        if (QPushButton* button = ButtonFor(KeyOf(key), IsModified(key), watched)) {
             button->click();
             return true;
         }
@@ -268,22 +328,22 @@ void TForm1::Button4Click() {
 
 void TForm1::Edit1Change() {
     defaultButtons.Changed(varnolix::window::Input::Letter);
-    ui->Button3->setDefault(defaultButtons.Flagged(varnolix::window::QueryRow::Plate));
+    UpdateDefaultButton();
 }
 
 void TForm1::Edit1DblClick() {
     ui->Edit1->clear();
     defaultButtons.DoubleClicked(varnolix::window::Input::Letter);
-    ui->Button3->setDefault(defaultButtons.Flagged(varnolix::window::QueryRow::Plate));
+    UpdateDefaultButton();
 }
 
 void TForm1::Edit2Change() {
     defaultButtons.Changed(varnolix::window::Input::Place);
-    ui->Button4->setDefault(defaultButtons.Flagged(varnolix::window::QueryRow::Region));
+    UpdateDefaultButton();
 }
 
 void TForm1::Edit2DblClick() {
     ui->Edit2->clear();
     defaultButtons.DoubleClicked(varnolix::window::Input::Place);
-    ui->Button4->setDefault(defaultButtons.Flagged(varnolix::window::QueryRow::Region));
+    UpdateDefaultButton();
 }

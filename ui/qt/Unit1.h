@@ -3,6 +3,7 @@
 // widget, for the GUI thread only.
 #pragma once
 
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -41,6 +42,13 @@ private:
     void Edit1DblClick();
     void Edit2Change();
     void Edit2DblClick();
+
+    // Returns the button `key` presses with the focus on `focus`, or nullptr
+    // for none; `modified` is true when Shift, Ctrl or Alt is held.
+    [[nodiscard]] QPushButton* ButtonFor(varnolix::window::Key key, bool modified, QObject* focus) const;
+    void UpdateDefaultButton();
+    // Turns to page `page` as a click on its button does.
+    void SelectPage(int page);
 
     std::unique_ptr<Ui::TForm1> ui;
     // The query buttons' default flags; the buttons are drawn from them.

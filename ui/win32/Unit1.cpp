@@ -9,6 +9,7 @@
 #include "ui/rules/Settings.h"
 #include "ui/rules/window_rules.h"
 #include "ui/win32/resource.h"
+#include "ui/win32/system_api.h"
 
 std::u16string SoftId;
 std::u16string SoftTitle;
@@ -27,7 +28,18 @@ constexpr int PageLeft = 4;
 constexpr int PageTop = 28;
 constexpr int GroupBox2Top = PageTop + 121;
 
+// The window's client size at 96 dots per inch.
+constexpr int ClientWidth = 506;
+constexpr int ClientHeight = 347;
+
 // Every control at 96 dots per inch in client pixels, in creation order.
+struct ControlRect {
+    int id;
+    int left;
+    int top;
+    int width;
+    int height;
+};
 constexpr std::array<ControlRect, 17> Controls = {{
     {IDC_STATUSBAR1, 0, 328, 506, 19},
     {IDC_BUTTON1, 415, 295, 75, 25},
@@ -57,12 +69,20 @@ constexpr std::array<int, 1> AboutPage = {IDC_LABEL1};
 constexpr std::array<int, 9> TabOrder = {IDC_BUTTON1, IDC_BUTTON2, IDC_PAGECONTROL1, IDC_COMBOBOX1, IDC_BUTTON3,
                                          IDC_EDIT1,   IDC_EDIT2,   IDC_BUTTON4,      IDC_MEMO_SHOW};
 
+// The push buttons, each of which answers Enter while it has the focus.
+constexpr std::array<int, 4> PushButtons = {IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3, IDC_BUTTON4};
+
 // Controls drawn in the query rows' larger face.
 constexpr std::array<int, 5> RowFontControls = {IDC_LABEL2, IDC_LABEL3, IDC_COMBOBOX1, IDC_EDIT1, IDC_EDIT2};
 
-// The look "Tablet Light": one light surface under the pages, the group
-// boxes and the labels.
-constexpr COLORREF Surface = RGB(0xf0, 0xf0, 0xf0);
+// Where the region row's example begins in its label's caption, and how far
+// right of the place query button it stands at least, in pixels at 96 dots
+// per inch: as far as 20 spaces of 宋体 at 19 pixels take it.
+constexpr char16_t ExampleStart = u'如';
+constexpr int ExampleGap = 7;
+
+// WM_GETDPISCALEDSIZE, which Windows 10 1703 added.
+constexpr UINT GetDpiScaledSize = 0x02E4;
 
 // The longest text an input holds, as the Qt window's inputs do.
 constexpr WPARAM InputLimit = 32767;
@@ -92,11 +112,6 @@ bool Modified() {
     return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
 }
 
-UINT DpiOf(HWND hwnd) {
-    const UINT dpi = GetDpiForWindow(hwnd);
-    return dpi == 0 ? USER_DEFAULT_SCREEN_DPI : dpi;
-}
-
 }  // namespace
 
 TForm1::TForm1(HWND owner) {
@@ -109,7 +124,7 @@ TForm1::~TForm1() {
         DestroyWindow(hwnd_);
     }
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(windowFont_), static_cast<HGDIOBJ>(rowFont_),
-                           static_cast<HGDIOBJ>(resultFont_), static_cast<HGDIOBJ>(surface_)}) {
+                           static_cast<HGDIOBJ>(resultFont_), static_cast<HGDIOBJ>(statusFont_)}) {
         if (object != nullptr) {
             DeleteObject(object);
         }
@@ -119,11 +134,6 @@ TForm1::~TForm1() {
 void TForm1::Show() const {
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     SetForegroundWindow(hwnd_);
-}
-
-const ControlRect* TForm1::Layout(std::size_t& count) noexcept {
-    count = Controls.size();
-    return Controls.data();
 }
 
 int TForm1::Run() {
@@ -145,6 +155,20 @@ bool TForm1::PreTranslateMessage(MSG& message) {
     if (hwnd_ == nullptr || (message.hwnd != hwnd_ && IsChild(hwnd_, message.hwnd) == FALSE)) {
         return false;
     }
+    if (message.message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0 &&
+        (message.wParam == VK_TAB || message.wParam == VK_NEXT || message.wParam == VK_PRIOR)) {
+        // Ctrl+Tab and Ctrl+Page Down turn to the next page, with Shift or
+        // Page Up to the one before, wherever the focus is, as a page
+        // control's window does on Windows.
+        if (SendMessageW(Item(IDC_COMBOBOX1), CB_GETDROPPEDSTATE, 0, 0) != FALSE) {
+            SendMessageW(Item(IDC_COMBOBOX1), CB_SHOWDROPDOWN, FALSE, 0);
+        }
+        const bool back = message.wParam == VK_PRIOR || (message.wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+        const auto pages = static_cast<int>(SendMessageW(Item(IDC_PAGECONTROL1), TCM_GETITEMCOUNT, 0, 0));
+        const auto page = static_cast<int>(SendMessageW(Item(IDC_PAGECONTROL1), TCM_GETCURSEL, 0, 0));
+        SelectPage((page + (back ? pages - 1 : 1)) % pages);
+        return true;
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
         GetKeyState(VK_MENU) >= 0) {
         // Tab closes an open province list on its way to the next control.
@@ -160,23 +184,8 @@ bool TForm1::PreTranslateMessage(MSG& message) {
             return false;
         }
         const rules::Key key = message.wParam == VK_RETURN ? rules::Key::Enter : rules::Key::Escape;
-        int button = 0;
-        switch (defaultButtons_.Answer(key, Modified(), FocusAt(GetFocus()))) {
-            case rules::KeyAnswer::PressFocusedButton:
-                button = GetDlgCtrlID(GetFocus());
-                break;
-            case rules::KeyAnswer::RunPlateQuery:
-                button = IDC_BUTTON3;
-                break;
-            case rules::KeyAnswer::RunRegionQuery:
-                button = IDC_BUTTON4;
-                break;
-            case rules::KeyAnswer::Usual:
-            case rules::KeyAnswer::ControlKeeps:
-                break;
-        }
-        // A query button on the page that is not showing answers nothing.
-        if (button == 0 || IsWindowVisible(Item(button)) == FALSE) {
+        const int button = ButtonFor(key, Modified(), GetFocus());
+        if (button == 0) {
             return false;
         }
         if (button == GetDlgCtrlID(GetFocus())) {
@@ -239,6 +248,9 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 Edit1Change();
             } else if (code == EN_CHANGE && id == IDC_EDIT2) {
                 Edit2Change();
+            } else if ((code == EN_SETFOCUS && id != IDC_MEMO_DATA && id != IDC_EDIT_SOFTVER) ||
+                       (code == CBN_SETFOCUS && id == IDC_COMBOBOX1)) {
+                UpdateDefaultButton();
             }
             return TRUE;
         }
@@ -252,26 +264,50 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
+            // One surface under the pages, the group boxes and the labels:
+            // the system's button face with its text colour, so that a
+            // high-contrast or dark scheme reads as the user chose it.
             auto* dc = reinterpret_cast<HDC>(wParam);
-            SetBkColor(dc, Surface);
-            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            return reinterpret_cast<INT_PTR>(surface_);
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
         }
-        case WM_SYSCOMMAND:
-            // The close box and Alt+F4 end the program; nothing else does but 退出.
-            if ((wParam & 0xFFF0U) == SC_CLOSE) {
-                DestroyWindow(hwnd_);
-                return TRUE;
+        case WM_SYSCOLORCHANGE:
+            // The common controls keep copies of the system colours; only
+            // the top-level window hears of a change and passes it on.
+            for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+                SendMessageW(child, WM_SYSCOLORCHANGE, wParam, lParam);
+            }
+            Repaint();
+            return TRUE;
+        case WM_THEMECHANGED:
+            Repaint();
+            return FALSE;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETNONCLIENTMETRICS) {
+                Place(dpi_);  // the status bar's face may have changed
             }
             return FALSE;
         case WM_CLOSE:
-            // Escape in the result list asks to close the window; it is inert.
+            // The close box, Alt+F4 and a request from outside (a task
+            // manager, the session ending) end the program as 退出 does.
+            DestroyWindow(hwnd_);
             return TRUE;
+        case GetDpiScaledSize: {
+            // Asked before the window moves to a screen of another density:
+            // the frame it will have there, so that Windows places it whole.
+            auto* size = reinterpret_cast<SIZE*>(lParam);
+            *size = FrameSize(static_cast<UINT>(wParam));
+            SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
         case WM_DPICHANGED: {
+            // The window alone places and scales its controls, from its
+            // pixel table; it then stands where Windows suggests.
             Place(HIWORD(wParam));
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             return TRUE;
         }
         case WM_DESTROY:
@@ -283,7 +319,6 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TForm1::FormCreate() {
-    surface_ = CreateSolidBrush(Surface);
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VARNOLIX),
                                                      IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED)));
@@ -304,6 +339,7 @@ void TForm1::FormCreate() {
     page.pszText = about;
     SendMessageW(pages, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&page));
     SetWindowSubclass(pages, &TForm1::PageControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(pages, &TForm1::FocusProc, 0, reinterpret_cast<DWORD_PTR>(this));
 
     HWND province = Item(IDC_COMBOBOX1);
     for (const std::u16string_view item : rules::ProvinceItems) {
@@ -317,6 +353,11 @@ void TForm1::FormCreate() {
         SetWindowSubclass(Item(input), &TForm1::InputProc, static_cast<UINT_PTR>(input),
                           reinterpret_cast<DWORD_PTR>(this));
     }
+    SetWindowSubclass(Item(IDC_MEMO_SHOW), &TForm1::ResultListProc, 0, 0);
+    for (const int id : PushButtons) {
+        SetWindowSubclass(Item(id), &TForm1::FocusProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
+    SetWindowSubclass(Item(IDC_LABEL3), &TForm1::RegionLabelProc, 0, reinterpret_cast<DWORD_PTR>(this));
     SendMessageW(Item(IDC_MEMO_SHOW), EM_SETLIMITTEXT, 0, 0);
     SendMessageW(Item(IDC_MEMO_DATA), EM_SETLIMITTEXT, 0, 0);
     SetText(IDC_MEMO_DATA, rules::TableText(u"\r\n"));
@@ -324,7 +365,12 @@ void TForm1::FormCreate() {
     int panel = -1;
     SendMessageW(Item(IDC_STATUSBAR1), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panel));
 
-    Place(DpiOf(hwnd_));
+    // One mechanism places and scales the controls, at start and when the
+    // window moves to a screen of another density: the window's own, from
+    // its pixel table. The dialog manager's would scale the template's
+    // dialog units on top of it.
+    varnolix::win32::KeepDialogManagerFromScaling(hwnd_);
+    Place(varnolix::win32::WindowDpi(hwnd_));
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     RECT frame{};
@@ -349,14 +395,14 @@ void TForm1::FormCreate() {
 // Places every control from the pixel table and sizes the client area, all
 // scaled to `dpi`, with faces of the same scale.
 void TForm1::Place(UINT dpi) {
-    for (HFONT* font : {&windowFont_, &rowFont_, &resultFont_}) {
-        if (*font != nullptr) {
-            DeleteObject(*font);
-        }
-    }
+    dpi_ = dpi;
+    // The faces in use are let go only once no control draws with them.
+    const std::array<HFONT, 4> previous = {windowFont_, rowFont_, resultFont_, statusFont_};
     windowFont_ = SongFont(13, dpi);
     rowFont_ = SongFont(19, dpi);
     resultFont_ = SongFont(16, dpi);
+    const NONCLIENTMETRICSW metrics = varnolix::win32::NonClientMetrics(dpi);
+    statusFont_ = CreateFontIndirectW(&metrics.lfStatusFont);
     for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         const int id = GetDlgCtrlID(child);
         if (id == IDC_MEMO_DATA || id == IDC_EDIT_SOFTVER) {
@@ -369,8 +415,15 @@ void TForm1::Place(UINT dpi) {
             font = rowFont_;
         } else if (id == IDC_MEMO_SHOW) {
             font = resultFont_;
+        } else if (id == IDC_STATUSBAR1) {
+            font = statusFont_;
         }
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    for (HFONT font : previous) {
+        if (font != nullptr) {
+            DeleteObject(font);
+        }
     }
 
     for (const ControlRect& rect : Controls) {
@@ -381,14 +434,21 @@ void TForm1::Place(UINT dpi) {
         if (rect.id == IDC_LABEL1) {
             // The address has no spaces to wrap at: grow the label about its
             // centre until it holds the address on one line.
-            const int wanted = std::min(std::max(width, TextWidth(IDC_LABEL1, windowFont_)), client);
+            const int wanted = std::min(std::max(width, TextWidth(TextOf(IDC_LABEL1), windowFont_)), client);
             left = std::clamp(left + width / 2 - wanted / 2, 0, client - wanted);
             width = wanted;
         } else if (rect.id == IDC_LABEL3) {
-            // The example text stands right of the place query button; where
-            // the face's spaces are wider than 宋体's, the label grows to the
-            // right so none of it is cut.
-            width = std::min(std::max(width, TextWidth(IDC_LABEL3, rowFont_)), client - Scaled(PageLeft, dpi) - left);
+            // The example text stands right of the place query button, as far
+            // from it at least as in 宋体 at 96 dots per inch, however the
+            // run of spaces before it rounds at this size; the label grows to
+            // the right so none of it is cut.
+            const std::u16string caption = TextOf(IDC_LABEL3);
+            const std::size_t example = std::min(caption.find(ExampleStart), caption.size());
+            const int button = Scaled(PageLeft + 207, dpi) + Scaled(75, dpi);
+            exampleLeft_ =
+                std::max(TextWidth(caption.substr(0, example), rowFont_) - 2, button + Scaled(ExampleGap, dpi) - left);
+            const int wanted = exampleLeft_ + TextWidth(caption.substr(example), rowFont_);
+            width = std::min(std::max(width, wanted), client - Scaled(PageLeft, dpi) - left);
         }
         SetWindowPos(Item(rect.id), nullptr, left, Scaled(rect.top, dpi), width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -409,13 +469,50 @@ void TForm1::Place(UINT dpi) {
         }
     }
 
+    // The frame as Windows says it is drawn at this density, then as it is:
+    // where the two differ the client area is made right.
+    SIZE frame = FrameSize(dpi);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    if (client.right != Scaled(ClientWidth, dpi) || client.bottom != Scaled(ClientHeight, dpi)) {
+        frame.cx += Scaled(ClientWidth, dpi) - client.right;
+        frame.cy += Scaled(ClientHeight, dpi) - client.bottom;
+        SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+SIZE TForm1::FrameSize(UINT dpi) const {
     const auto style = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE));
     RECT frame = {0, 0, Scaled(ClientWidth, dpi), Scaled(ClientHeight, dpi)};
-    AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    varnolix::win32::AdjustWindowRectForDpi(frame, style, exStyle, dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void TForm1::Repaint() const {
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void TForm1::SelectPage(int page) {
+    HWND pages = Item(IDC_PAGECONTROL1);
+    if (static_cast<int>(SendMessageW(pages, TCM_GETCURSEL, 0, 0)) == page) {
+        return;
+    }
+    SendMessageW(pages, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+    SendMessageW(pages, TCM_SETCURFOCUS, static_cast<WPARAM>(page), 0);
+    // When the query page is turned away with the focus on it, the focus
+    // goes to the page buttons, as a click on them would take it; the About
+    // page has nothing that takes the focus.
+    HWND focus = GetFocus();
+    if (focus != nullptr && GetParent(focus) == Item(IDC_COMBOBOX1)) {
+        focus = Item(IDC_COMBOBOX1);
+    }
+    if (page != 0 && std::find(QueryPage.begin(), QueryPage.end(), GetDlgCtrlID(focus)) != QueryPage.end()) {
+        SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pages), TRUE);
+    }
+    ShowPage(page);
 }
 
 void TForm1::ShowPage(int page) {
@@ -426,6 +523,7 @@ void TForm1::ShowPage(int page) {
         ShowWindow(Item(id), page == 1 ? SW_SHOWNA : SW_HIDE);
     }
     InvalidateRect(hwnd_, nullptr, TRUE);
+    UpdateDefaultButton();
 }
 
 void TForm1::MoveFocus(bool backwards) {
@@ -450,6 +548,43 @@ void TForm1::MoveFocus(bool backwards) {
     }
 }
 
+int TForm1::ButtonFor(rules::Key key, bool modified, HWND focus) const {
+    int button = 0;
+    switch (defaultButtons_.Answer(key, modified, FocusAt(focus))) {
+        case rules::KeyAnswer::PressFocusedButton:
+            button = GetDlgCtrlID(focus);
+            break;
+        case rules::KeyAnswer::RunPlateQuery:
+            button = IDC_BUTTON3;
+            break;
+        case rules::KeyAnswer::RunRegionQuery:
+            button = IDC_BUTTON4;
+            break;
+        case rules::KeyAnswer::Usual:
+        case rules::KeyAnswer::ControlKeeps:
+            break;
+    }
+    // A query button on the page that is not showing answers nothing.
+    return button != 0 && IsWindowVisible(Item(button)) != FALSE ? button : 0;
+}
+
+void TForm1::UpdateDefaultButton() const {
+    // The button drawn as the default is the one Enter presses from where
+    // the focus is, and none where Enter presses nothing (in the result
+    // list, a line break). The dialog is told too, so that it draws the
+    // same one again whenever it moves the focus itself.
+    const int target = ButtonFor(rules::Key::Enter, false, GetFocus());
+    SendMessageW(hwnd_, DM_SETDEFID, static_cast<WPARAM>(target), 0);
+    for (const int id : PushButtons) {
+        HWND button = Item(id);
+        const LONG kind = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+        const LONG wanted = id == target ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if (kind != wanted) {
+            SendMessageW(button, BM_SETSTYLE, static_cast<WPARAM>(wanted), TRUE);
+        }
+    }
+}
+
 rules::Focus TForm1::FocusAt(HWND focus) const {
     if (focus == nullptr) {
         return rules::Focus::Elsewhere;
@@ -470,15 +605,13 @@ rules::Focus TForm1::FocusAt(HWND focus) const {
     }
 }
 
-int TForm1::TextWidth(int id, HFONT font) const {
-    HWND control = Item(id);
-    HDC dc = GetDC(control);
+int TForm1::TextWidth(std::u16string_view text, HFONT font) const {
+    HDC dc = GetDC(hwnd_);
     const HGDIOBJ old = SelectObject(dc, font);
-    const std::u16string text = TextOf(id);
     SIZE extent{};
-    GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &extent);
+    GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &extent);
     SelectObject(dc, old);
-    ReleaseDC(control, dc);
+    ReleaseDC(hwnd_, dc);
     return static_cast<int>(extent.cx) + 2;
 }
 
@@ -516,13 +649,86 @@ LRESULT CALLBACK TForm1::InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+LRESULT CALLBACK TForm1::FocusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR form) {
+    // Push buttons and the page buttons tell nobody of the focus they take.
+    if (message == WM_SETFOCUS) {
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        reinterpret_cast<TForm1*>(form)->UpdateDefaultButton();
+        return result;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &TForm1::FocusProc, id);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::ResultListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR /*form*/) {
+    // A multi-line edit in a dialog asks its window to close on Escape;
+    // Escape presses nothing here, so the result list keeps it to itself.
+    if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) {
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &TForm1::ResultListProc, id);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::RegionLabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR form) {
+    if (message == WM_PAINT || message == WM_PRINTCLIENT) {
+        PAINTSTRUCT paint{};
+        HDC dc = message == WM_PAINT ? BeginPaint(hwnd, &paint) : reinterpret_cast<HDC>(wParam);
+        reinterpret_cast<TForm1*>(form)->PaintRegionLabel(dc);
+        if (message == WM_PAINT) {
+            EndPaint(hwnd, &paint);
+        }
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &TForm1::RegionLabelProc, id);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// Draws the region row's label as a static control draws its text, but with
+// the example from exampleLeft_ on.
+void TForm1::PaintRegionLabel(HDC dc) const {
+    HWND label = Item(IDC_LABEL3);
+    RECT area{};
+    GetClientRect(label, &area);
+    auto* brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+    FillRect(dc, &area, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    const std::u16string caption = TextOf(IDC_LABEL3);
+    const std::size_t example = std::min(caption.find(ExampleStart), caption.size());
+    constexpr UINT format = DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX;
+    DrawTextW(dc, Wide(caption), static_cast<int>(example), &area, format);
+    area.left += exampleLeft_;
+    DrawTextW(dc, Wide(caption) + example, static_cast<int>(caption.size() - example), &area, format);
+    SelectObject(dc, old);
+}
+
 LRESULT CALLBACK TForm1::PageControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR form) {
+    if (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN)) {
+        // The arrows turn the pages, one at a time and not past either end;
+        // button-style tabs would otherwise only move their focus mark.
+        const auto pages = static_cast<int>(SendMessageW(hwnd, TCM_GETITEMCOUNT, 0, 0));
+        const auto page = static_cast<int>(SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
+        const int next = page + (wParam == VK_LEFT || wParam == VK_UP ? -1 : 1);
+        if (next >= 0 && next < pages) {
+            reinterpret_cast<TForm1*>(form)->SelectPage(next);
+        }
+        return 0;
+    }
     if (message == WM_ERASEBKGND) {
-        // The page area in the window's one light surface.
+        // The page area in the window's one surface.
         RECT area{};
         GetClientRect(hwnd, &area);
-        FillRect(reinterpret_cast<HDC>(wParam), &area, reinterpret_cast<TForm1*>(form)->surface_);
+        FillRect(reinterpret_cast<HDC>(wParam), &area, GetSysColorBrush(COLOR_BTNFACE));
         return TRUE;
     }
     if (message == WM_NCDESTROY) {
@@ -539,14 +745,8 @@ void TForm1::Button2Click() {
     // Built from constants only; the shell opens it in the user's browser.
     // The shell is loaded on this first use, not at every start.
     const std::u16string address = rules::UpdatePageAddress(SoftId, TextOf(IDC_EDIT_SOFTVER));
-    HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (shell == nullptr) {
-        return;
-    }
-    using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-    const auto shellExecute =
-        reinterpret_cast<ShellExecuteFunction>(reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
-    if (shellExecute != nullptr) {
+    using ShellExecute = HINSTANCE WINAPI(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+    if (auto* shellExecute = varnolix::win32::SystemFunctionAs<ShellExecute>(L"shell32.dll", "ShellExecuteW")) {
         shellExecute(hwnd_, nullptr, Wide(address), nullptr, nullptr, SW_SHOWNORMAL);
     }
 }
@@ -566,22 +766,22 @@ void TForm1::Button4Click() {
 
 void TForm1::Edit1Change() {
     defaultButtons_.Changed(rules::Input::Letter);
-    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON3, 0);
+    UpdateDefaultButton();
 }
 
 void TForm1::Edit1DblClick() {
     SetText(IDC_EDIT1, u"");
     defaultButtons_.DoubleClicked(rules::Input::Letter);
-    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON3, 0);
+    UpdateDefaultButton();
 }
 
 void TForm1::Edit2Change() {
     defaultButtons_.Changed(rules::Input::Place);
-    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON4, 0);
+    UpdateDefaultButton();
 }
 
 void TForm1::Edit2DblClick() {
     SetText(IDC_EDIT2, u"");
     defaultButtons_.DoubleClicked(rules::Input::Place);
-    SendMessageW(hwnd_, DM_SETDEFID, IDC_BUTTON4, 0);
+    UpdateDefaultButton();
 }

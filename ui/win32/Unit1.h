@@ -18,16 +18,6 @@
 extern std::u16string SoftId;
 extern std::u16string SoftTitle;
 
-// The pixel rectangle of a control at 96 dots per inch, in the window's
-// client area.
-struct ControlRect {
-    int id;
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
 class TForm1 {
 public:
     // Creates the window from its form, hidden; Show() shows it. `owner` is
@@ -51,18 +41,16 @@ public:
     // Runs the message loop until the window closes; returns the exit code.
     int Run();
 
-    // The rectangles of the window's controls at 96 dots per inch, in
-    // creation order; a test holds the window to them.
-    static const ControlRect* Layout(std::size_t& count) noexcept;
-
-    // The window's client size at 96 dots per inch.
-    static constexpr int ClientWidth = 506;
-    static constexpr int ClientHeight = 347;
-
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                       DWORD_PTR form);
+    static LRESULT CALLBACK FocusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR form);
+    static LRESULT CALLBACK ResultListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                           DWORD_PTR form);
+    static LRESULT CALLBACK RegionLabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                            DWORD_PTR form);
     static LRESULT CALLBACK PageControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                             DWORD_PTR form);
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -78,14 +66,24 @@ private:
     void Edit2DblClick();
 
     void Place(UINT dpi);
+    // Returns the window's outer size, frame and all, at `dpi`.
+    [[nodiscard]] SIZE FrameSize(UINT dpi) const;
+    void Repaint() const;
+    // Turns to page `page` as a click on its button does.
+    void SelectPage(int page);
     void ShowPage(int page);
     void MoveFocus(bool backwards);
     [[nodiscard]] varnolix::window::Focus FocusAt(HWND focus) const;
+    // Returns the id of the button `key` presses with the focus on `focus`,
+    // or 0 for none.
+    [[nodiscard]] int ButtonFor(varnolix::window::Key key, bool modified, HWND focus) const;
+    void UpdateDefaultButton() const;
     [[nodiscard]] HWND Item(int id) const noexcept { return GetDlgItem(hwnd_, id); }
     [[nodiscard]] std::u16string TextOf(int id) const;
-    // Returns the width in pixels of control `id`'s text in `font`, with a
-    // pixel either side.
-    [[nodiscard]] int TextWidth(int id, HFONT font) const;
+    // Returns the width in pixels of `text` in `font`, with a pixel either
+    // side.
+    [[nodiscard]] int TextWidth(std::u16string_view text, HFONT font) const;
+    void PaintRegionLabel(HDC dc) const;
     void SetText(int id, std::u16string_view text) const;
     void ShowResult(const std::u16string& text) const;
 
@@ -93,6 +91,10 @@ private:
     HFONT windowFont_ = nullptr;
     HFONT rowFont_ = nullptr;
     HFONT resultFont_ = nullptr;
-    HBRUSH surface_ = nullptr;
+    HFONT statusFont_ = nullptr;
+    // Where the region row's example text begins in its label, in pixels.
+    int exampleLeft_ = 0;
+    // The dots per inch the window is laid out for.
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     varnolix::window::DefaultButtons defaultButtons_;
 };
