@@ -290,6 +290,29 @@ same plate-not-found "$work/empty" --plate 京 Ａ
 same region "$work/empty" --region 北京市
 same area "$work/empty" --area 襄樊
 same area-json "$work/empty" --json --area 4604
+# Tables annotated in place, from standard input (a file's name would be
+# shown as each system spells it).
+python3 bench/make_plates.py 300 "$work/table.txt" regular >"$work/plates.txt"
+python3 bench/make_table.py 300 "$work/plates.txt" >"$work/fleet.csv"
+printf '\n"x,y","粤B 12345","say ""hi""\nthere"\r\n1,2\r\n' >>"$work/fleet.csv"
+tr ',' '\t' <"$work/fleet.csv" | tr -d '"' >"$work/fleet.tsv"
+same table-csv "$work/fleet.csv" --csv --field 3 --header -
+same table-csv-by-name "$work/fleet.csv" --csv --field 车牌号 --bom --summary -
+same table-tsv "$work/fleet.tsv" --field 3 -
+same table-missing-field "$work/fleet.csv" --csv --field 9 -
+same table-usage "$work/fleet.csv" --csv -
+# GB18030 through the system's code page 54936: where Windows has it, the
+# answers are the Linux build's; Wine 8 has none, and the tool must say so.
+iconv -f UTF-8 -t GB18030 "$work/fleet.csv" >"$work/fleet-gb18030.csv"
+gb18030_status=0
+"$wine" "$windows" --csv --field 3 --encoding gb18030 - <"$work/fleet-gb18030.csv" >"$work/windows.out" \
+    2>"$work/windows.err" || gb18030_status=$?
+if [ "$gb18030_status" -eq 3 ] && grep -q 'cannot convert GB18030' "$work/windows.err"; then
+    passed=$((passed + 1))
+    echo "windows: this Windows has no GB18030 converter (code page 54936), and varnolix-lookup.exe says so"
+else
+    same table-gb18030 "$work/fleet-gb18030.csv" --csv --field 3 --encoding gb18030 -
+fi
 same version "$work/empty" --version
 same no-arguments "$work/empty"
 same unknown-option "$work/empty" --bogus
