@@ -319,10 +319,11 @@ same unknown-option "$work/empty" --bogus
 
 # Rows typed into a console whose code page is Chinese (936) reach
 # varnolix-lookup as typed. Wine's console runs on a pseudo-terminal
-# (script), where Ctrl+Z is a key, not a signal; the keys go in once the
-# console is up, and Ctrl+Z at the start of a line ends the input. The
-# answers go to a file, to be compared with the Linux build's for the same
-# rows; then an answer is written to the console itself.
+# (script), raw from the start: keys that arrive before Wine's console reads
+# them stay as typed (Enter a carriage return, Ctrl+Z a key, not a signal).
+# The keys go in once the console is up, and Ctrl+Z at the start of a line
+# ends the input. The answers go to a file, to be compared with the Linux
+# build's for the same rows; then an answer is written to the console itself.
 typed=$'粤B12345\n京A😀\n沪A1234领\n'
 console_session() {
     local keys="$work/keys" transcript="$work/console.log" batch="$work/console.bat"
@@ -332,7 +333,7 @@ console_session() {
         '@echo typed status %errorlevel%' "@$exe --area 4604" >"$batch"
     rm -f "$keys"
     mkfifo "$keys"
-    LANG=C.UTF-8 timeout 60 script -q -e -f -c "stty susp undef; '$wine' cmd /c '$(winepath_of "$batch")'" \
+    LANG=C.UTF-8 timeout 60 script -q -e -f -c "stty raw -echo; '$wine' cmd /c '$(winepath_of "$batch")'" \
         "$transcript" <"$keys" >/dev/null &
     local session=$!
     exec 4>"$keys"
