@@ -355,7 +355,8 @@ TEST(LookupTool, Modes) {
         {{"粤Z1234港"},
          "",
          0,
-         "粤Z1234港\tfound\thong-kong\t粤Z广东省（粤）港澳进入内地车辆\t\t广东省公安厅交通管理局车辆管理所\t\t粤Z\t广东省\n",
+         "粤Z1234港\tfound\thong-"
+         "kong\t粤Z广东省（粤）港澳进入内地车辆\t\t广东省公安厅交通管理局车辆管理所\t\t粤Z\t广东省\n",
          ""},
         {{"--current"},
          "",
@@ -630,7 +631,8 @@ TEST(LookupTool, AnswersOneRowPerInputRowAndShowsLongRowsCut) {
     }
     EXPECT_EQ(rows, 1000u);
     const std::string cut = std::string(64, '9') + "…\tinvalid\t\t\trow longer than 256 bytes\t\t\t\t\n";
-    EXPECT_NE(run.out.find("粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\t粤B\t广东省\n" + cut + "京a\tfound"),
+    EXPECT_NE(run.out.find("粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深圳市\t440300\t粤B\t广东省\n" + cut +
+                           "京a\tfound"),
               std::string::npos);
 }
 
