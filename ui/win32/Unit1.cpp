@@ -639,7 +639,7 @@ void TForm1::Place(UINT dpi) {
     }
     FitProvinceField(dpi);
     FitFrame(dpi);
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    Repaint();
 }
 
 SIZE TForm1::FrameSize(UINT dpi) const {
