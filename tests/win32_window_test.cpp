@@ -661,7 +661,7 @@ TEST_F(Win32Window, SurfacesAndTextsFollowTheSystemColours) {
 TEST_F(Win32Window, HiddenHoldersKeepTheTableAndVersionAndNeverShow) {
     EXPECT_FALSE(IsWindowVisible(Item(IDC_MEMO_DATA)));
     EXPECT_FALSE(IsWindowVisible(Item(IDC_EDIT_SOFTVER)));
-    EXPECT_EQ(SendMessageW(Item(IDC_MEMO_DATA), EM_GETLINECOUNT, 0, 0), 395);
+    EXPECT_EQ(rules::SplitLines(Text(IDC_MEMO_DATA)).size(), 395U);
     EXPECT_EQ(Text(IDC_MEMO_DATA), rules::TableText(u"\r\n"));
     // Tab all the way round never lands on them.
     for (int i = 0; i < 12; ++i) {

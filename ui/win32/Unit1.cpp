@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "ui/rules/Settings.h"
@@ -32,7 +33,7 @@ constexpr int GroupBox2Top = PageTop + 121;
 constexpr int ClientWidth = 506;
 constexpr int ClientHeight = 347;
 
-// Every control at 96 dots per inch in client pixels, in creation order.
+// Where every control stands at 96 dots per inch, in client pixels.
 struct ControlRect {
     int id;
     int left;
@@ -108,6 +109,109 @@ bool IsPushButton(HWND control) {
     return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
 }
 
+// One control of the form template, as the template declares it.
+struct FormControl {
+    DWORD exStyle;
+    DWORD style;
+    int id;
+    const wchar_t* windowClass;
+    const wchar_t* text;
+};
+
+// The form template read: the window alone, as a template without controls
+// or face, and the controls in the template's order (the topmost first).
+struct Form {
+    std::vector<DWORD> window;
+    std::vector<FormControl> controls;
+};
+
+// Returns what follows a template's name field: none, a number, or a text.
+const WORD* AfterName(const WORD* at) noexcept {
+    if (*at == 0) {
+        return at + 1;
+    }
+    if (*at == 0xFFFF) {
+        return at + 2;
+    }
+    while (*at != 0) {
+        ++at;
+    }
+    return at + 1;
+}
+
+// The classes a template names by number.
+const wchar_t* ClassOf(const WORD* name) noexcept {
+    if (*name != 0xFFFF) {
+        return reinterpret_cast<const wchar_t*>(name);
+    }
+    switch (name[1]) {
+        case 0x0080:
+            return L"Button";
+        case 0x0081:
+            return L"Edit";
+        case 0x0082:
+            return L"Static";
+        case 0x0083:
+            return L"ListBox";
+        case 0x0084:
+            return L"ScrollBar";
+        default:
+            return L"ComboBox";
+    }
+}
+
+// Reads the extended dialog template `id` (DLGTEMPLATEEX and its items).
+Form ReadForm(HINSTANCE instance, int id) {
+    Form form;
+    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(5));  // RT_DIALOG
+    const auto* base =
+        found == nullptr ? nullptr : static_cast<const BYTE*>(LockResource(LoadResource(instance, found)));
+    if (base == nullptr || reinterpret_cast<const WORD*>(base)[0] != 1 ||
+        reinterpret_cast<const WORD*>(base)[1] != 0xFFFF) {
+        return form;
+    }
+    // The header: version, signature, help id, extended style, style, the
+    // number of controls, the window's place; then its menu, class, caption
+    // and, with DS_SETFONT, its face.
+    DWORD style = 0;
+    WORD count = 0;
+    std::memcpy(&style, base + 12, sizeof(style));
+    std::memcpy(&count, base + 16, sizeof(count));
+    const WORD* at = AfterName(AfterName(AfterName(reinterpret_cast<const WORD*>(base + 26))));
+    const auto windowSize = static_cast<std::size_t>(reinterpret_cast<const BYTE*>(at) - base);
+    form.window.assign((windowSize + 3) / 4, 0);
+    auto* window = reinterpret_cast<BYTE*>(form.window.data());
+    std::memcpy(window, base, windowSize);
+    const DWORD bare = style & ~static_cast<DWORD>(DS_SETFONT | DS_FIXEDSYS);
+    const WORD none = 0;
+    std::memcpy(window + 12, &bare, sizeof(bare));
+    std::memcpy(window + 16, &none, sizeof(none));
+    if ((style & DS_SETFONT) != 0) {
+        at = AfterName(at + 3);  // size, weight, italic and character set, then the face's name
+    }
+    // Each control, on a 4-byte boundary: help id, extended style, style,
+    // place, id, class, text, and its creation data.
+    for (WORD i = 0; i < count; ++i) {
+        const auto offset = static_cast<std::size_t>(reinterpret_cast<const BYTE*>(at) - base);
+        const BYTE* control = base + ((offset + 3) & ~std::size_t{3});
+        FormControl read{};
+        DWORD controlId = 0;
+        std::memcpy(&read.exStyle, control + 4, sizeof(read.exStyle));
+        std::memcpy(&read.style, control + 8, sizeof(read.style));
+        std::memcpy(&controlId, control + 20, sizeof(controlId));
+        read.id = static_cast<int>(controlId);
+        at = reinterpret_cast<const WORD*>(control + 24);
+        read.windowClass = ClassOf(at);
+        at = AfterName(at);
+        read.text = *at == 0 || *at == 0xFFFF ? L"" : reinterpret_cast<const wchar_t*>(at);
+        at = AfterName(at);
+        const WORD extra = *at;
+        at = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(at + 1) + extra);
+        form.controls.push_back(read);
+    }
+    return form;
+}
+
 bool Modified() {
     return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
 }
@@ -115,8 +219,15 @@ bool Modified() {
 }  // namespace
 
 TForm1::TForm1(HWND owner) {
-    CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FORM1), owner, &TForm1::DialogProc,
-                       reinterpret_cast<LPARAM>(this));
+    // The dialog manager makes the window alone; the window makes its
+    // controls itself, each at its place and in its face from the start.
+    const Form form = ReadForm(GetModuleHandleW(nullptr), IDD_FORM1);
+    if (form.window.empty()) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return;
+    }
+    CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(form.window.data()),
+                               owner, &TForm1::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 TForm1::~TForm1() {
@@ -319,19 +430,55 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TForm1::FormCreate() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
-                 reinterpret_cast<LPARAM>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VARNOLIX),
-                                                     IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED)));
+                 reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VARNOLIX), IMAGE_ICON, 0, 0,
+                                                     LR_DEFAULTSIZE | LR_SHARED)));
     SendMessageW(
         hwnd_, WM_SETICON, ICON_SMALL,
-        reinterpret_cast<LPARAM>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VARNOLIX), IMAGE_ICON,
+        reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VARNOLIX), IMAGE_ICON,
                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED)));
 
-    // What the template cannot hold: the page buttons, the province list,
-    // the status bar's one panel, the table, the maker's address.
+    // Every control of the form, at its place in the pixel table and in its
+    // face, scaled to the screen's density.
+    const UINT dpi = varnolix::win32::WindowDpi(hwnd_);
+    MakeFaces(dpi);
+    for (const FormControl& control : ReadForm(instance, IDD_FORM1).controls) {
+        // What the template cannot hold: the maker's address, and the table.
+        std::u16string text(reinterpret_cast<const char16_t*>(control.text));
+        if (control.id == IDC_LABEL1) {
+            text = varnolix::settings::MakerAddress;
+        } else if (control.id == IDC_MEMO_DATA) {
+            text = rules::TableText(u"\r\n");
+        }
+        const RECT place = PlaceOf(control.id, text, dpi);
+        HWND made = CreateWindowExW(control.exStyle | WS_EX_NOPARENTNOTIFY, control.windowClass, Wide(text),
+                                    control.style | WS_CHILD, place.left, place.top, place.right - place.left,
+                                    place.bottom - place.top, hwnd_,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
+        if (HFONT face = FaceOf(control.id)) {
+            SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(face), FALSE);
+        }
+    }
+    // One mechanism places and scales the controls, at start and when the
+    // window moves to a screen of another density: the window's own, from
+    // its pixel table, not the dialog manager's too.
+    varnolix::win32::KeepDialogManagerFromScaling(hwnd_);
+    FitProvinceField(dpi);
+    FitFrame(dpi);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame{};
+    GetWindowRect(hwnd_, &frame);
+    SetWindowPos(hwnd_, nullptr, work.left + ((work.right - work.left) - (frame.right - frame.left)) / 2,
+                 work.top + ((work.bottom - work.top) - (frame.bottom - frame.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    // What the controls cannot be made with: the page buttons, the province
+    // list, the status bar's one panel, the limits of the inputs.
     HWND pages = Item(IDC_PAGECONTROL1);
     wchar_t about[16] = {};
-    LoadStringW(GetModuleHandleW(nullptr), IDS_TABSHEET2, about, 16);
+    LoadStringW(instance, IDS_TABSHEET2, about, 16);
     TCITEMW page{};
     page.mask = TCIF_TEXT;
     page.pszText = const_cast<wchar_t*>(L"");
@@ -359,25 +506,8 @@ void TForm1::FormCreate() {
     }
     SetWindowSubclass(Item(IDC_LABEL3), &TForm1::RegionLabelProc, 0, reinterpret_cast<DWORD_PTR>(this));
     SendMessageW(Item(IDC_MEMO_SHOW), EM_SETLIMITTEXT, 0, 0);
-    SendMessageW(Item(IDC_MEMO_DATA), EM_SETLIMITTEXT, 0, 0);
-    SetText(IDC_MEMO_DATA, rules::TableText(u"\r\n"));
-    SetText(IDC_LABEL1, varnolix::settings::MakerAddress);
     int panel = -1;
     SendMessageW(Item(IDC_STATUSBAR1), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panel));
-
-    // One mechanism places and scales the controls, at start and when the
-    // window moves to a screen of another density: the window's own, from
-    // its pixel table. The dialog manager's would scale the template's
-    // dialog units on top of it.
-    varnolix::win32::KeepDialogManagerFromScaling(hwnd_);
-    Place(varnolix::win32::WindowDpi(hwnd_));
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    RECT frame{};
-    GetWindowRect(hwnd_, &frame);
-    SetWindowPos(hwnd_, nullptr, work.left + ((work.right - work.left) - (frame.right - frame.left)) / 2,
-                 work.top + ((work.bottom - work.top) - (frame.bottom - frame.top)) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     SoftId = rules::SoftIdValue;
     SoftTitle = rules::SoftTitleValue;
@@ -385,76 +515,78 @@ void TForm1::FormCreate() {
     SetWindowTextW(hwnd_, Wide(rules::WindowCaption(SoftTitle, version)));
     page.pszText = const_cast<wchar_t*>(Wide(SoftTitle));
     SendMessageW(pages, TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&page));
-    const auto lines = static_cast<std::size_t>(SendMessageW(Item(IDC_MEMO_DATA), EM_GETLINECOUNT, 0, 0));
+    // The table's lines, counted as a multi-line edit counts them.
+    const std::size_t lines = rules::SplitLines(TextOf(IDC_MEMO_DATA)).size();
     const std::u16string status = rules::StatusText(lines, version);
     SendMessageW(Item(IDC_STATUSBAR1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(status)));
 
     SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_BUTTON1)), TRUE);
 }
 
-// Places every control from the pixel table and sizes the client area, all
-// scaled to `dpi`, with faces of the same scale.
-void TForm1::Place(UINT dpi) {
+void TForm1::MakeFaces(UINT dpi) {
     dpi_ = dpi;
-    // The faces in use are let go only once no control draws with them.
-    const std::array<HFONT, 4> previous = {windowFont_, rowFont_, resultFont_, statusFont_};
     windowFont_ = SongFont(13, dpi);
     rowFont_ = SongFont(19, dpi);
     resultFont_ = SongFont(16, dpi);
     const NONCLIENTMETRICSW metrics = varnolix::win32::NonClientMetrics(dpi);
     statusFont_ = CreateFontIndirectW(&metrics.lfStatusFont);
-    for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        const int id = GetDlgCtrlID(child);
-        if (id == IDC_MEMO_DATA || id == IDC_EDIT_SOFTVER) {
-            // Never shown: they keep the form's face, and the table is not
-            // measured again at start-up.
-            continue;
-        }
-        HFONT font = windowFont_;
-        if (std::find(RowFontControls.begin(), RowFontControls.end(), id) != RowFontControls.end()) {
-            font = rowFont_;
-        } else if (id == IDC_MEMO_SHOW) {
-            font = resultFont_;
-        } else if (id == IDC_STATUSBAR1) {
-            font = statusFont_;
-        }
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    }
-    for (HFONT font : previous) {
-        if (font != nullptr) {
-            DeleteObject(font);
-        }
-    }
+}
 
-    for (const ControlRect& rect : Controls) {
-        int left = Scaled(rect.left, dpi);
-        int width = Scaled(rect.width, dpi);
-        const int height = Scaled(rect.height, dpi);
-        const int client = Scaled(ClientWidth, dpi);
-        if (rect.id == IDC_LABEL1) {
-            // The address has no spaces to wrap at: grow the label about its
-            // centre until it holds the address on one line.
-            const int wanted = std::min(std::max(width, TextWidth(TextOf(IDC_LABEL1), windowFont_)), client);
-            left = std::clamp(left + width / 2 - wanted / 2, 0, client - wanted);
-            width = wanted;
-        } else if (rect.id == IDC_LABEL3) {
-            // The example text stands right of the place query button, as far
-            // from it at least as in 宋体 at 96 dots per inch, however the
-            // run of spaces before it rounds at this size; the label grows to
-            // the right so none of it is cut.
-            const std::u16string caption = TextOf(IDC_LABEL3);
-            const std::size_t example = std::min(caption.find(ExampleStart), caption.size());
-            const int button = Scaled(PageLeft + 207, dpi) + Scaled(75, dpi);
-            exampleLeft_ =
-                std::max(TextWidth(caption.substr(0, example), rowFont_) - 2, button + Scaled(ExampleGap, dpi) - left);
-            const int wanted = exampleLeft_ + TextWidth(caption.substr(example), rowFont_);
-            width = std::min(std::max(width, wanted), client - Scaled(PageLeft, dpi) - left);
-        }
-        SetWindowPos(Item(rect.id), nullptr, left, Scaled(rect.top, dpi), width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+HFONT TForm1::FaceOf(int id) const {
+    if (std::find(RowFontControls.begin(), RowFontControls.end(), id) != RowFontControls.end()) {
+        return rowFont_;
     }
-    // A drop-down combo box is as high as its edit field plus a frame whose
-    // size each implementation chooses: measure the frame, size the field to
-    // match, and step down should the frame have grown with it.
+    switch (id) {
+        case IDC_MEMO_SHOW:
+            return resultFont_;
+        case IDC_STATUSBAR1:
+            return statusFont_;
+        case IDC_MEMO_DATA:
+        case IDC_EDIT_SOFTVER:
+        case IDC_NAME_COMBOBOX1:
+        case IDC_NAME_EDIT1:
+        case IDC_NAME_EDIT2:
+        case IDC_NAME_MEMO_SHOW:
+            return nullptr;  // never shown
+        default:
+            return windowFont_;
+    }
+}
+
+RECT TForm1::PlaceOf(int id, std::u16string_view text, UINT dpi) {
+    const auto rect = std::find_if(Controls.begin(), Controls.end(), [id](const ControlRect& r) { return r.id == id; });
+    if (rect == Controls.end()) {
+        return {};  // the hidden names of controls
+    }
+    int left = Scaled(rect->left, dpi);
+    int width = Scaled(rect->width, dpi);
+    const int client = Scaled(ClientWidth, dpi);
+    if (id == IDC_LABEL1) {
+        // The address has no spaces to wrap at: grow the label about its
+        // centre until it holds the address on one line.
+        const int wanted = std::min(std::max(width, TextWidth(text, windowFont_)), client);
+        left = std::clamp(left + width / 2 - wanted / 2, 0, client - wanted);
+        width = wanted;
+    } else if (id == IDC_LABEL3) {
+        // The example text stands right of the place query button, as far
+        // from it at least as in 宋体 at 96 dots per inch, however the run of
+        // spaces before it rounds at this size; the label grows to the right
+        // so none of it is cut.
+        const std::size_t example = std::min(text.find(ExampleStart), text.size());
+        const int button = Scaled(PageLeft + 207, dpi) + Scaled(75, dpi);
+        exampleLeft_ =
+            std::max(TextWidth(text.substr(0, example), rowFont_) - 2, button + Scaled(ExampleGap, dpi) - left);
+        const int wanted = exampleLeft_ + TextWidth(text.substr(example), rowFont_);
+        width = std::min(std::max(width, wanted), client - Scaled(PageLeft, dpi) - left);
+    }
+    const int top = Scaled(rect->top, dpi);
+    return {left, top, left + width, top + Scaled(rect->height, dpi)};
+}
+
+// A drop-down combo box is as high as its edit field plus a frame whose
+// size each implementation chooses: measure the frame, size the field to
+// match, and step down should the frame have grown with it.
+void TForm1::FitProvinceField(UINT dpi) const {
     HWND province = Item(IDC_COMBOBOX1);
     const int wantedHeight = Scaled(27, dpi);
     RECT box{};
@@ -468,9 +600,12 @@ void TForm1::Place(UINT dpi) {
             break;
         }
     }
+}
 
-    // The frame as Windows says it is drawn at this density, then as it is:
-    // where the two differ the client area is made right.
+// Sizes the window so that its client area is the design's at `dpi`: the
+// frame as Windows says it is drawn at this density, then as it is, where
+// the two differ.
+void TForm1::FitFrame(UINT dpi) const {
     SIZE frame = FrameSize(dpi);
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
@@ -480,7 +615,31 @@ void TForm1::Place(UINT dpi) {
         frame.cy += Scaled(ClientHeight, dpi) - client.bottom;
         SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// Places and scales every control again for `dpi`, and the window with
+// them, as when the window moves to a screen of another density.
+void TForm1::Place(UINT dpi) {
+    // The faces in use are let go only once no control draws with them.
+    const std::array<HFONT, 4> previous = {windowFont_, rowFont_, resultFont_, statusFont_};
+    MakeFaces(dpi);
+    for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(child);
+        if (HFONT face = FaceOf(id)) {
+            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(face), FALSE);
+        }
+        if (std::any_of(Controls.begin(), Controls.end(), [id](const ControlRect& r) { return r.id == id; })) {
+            const RECT place = PlaceOf(id, TextOf(id), dpi);
+            SetWindowPos(child, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    for (HFONT font : previous) {
+        DeleteObject(font);
+    }
+    FitProvinceField(dpi);
+    FitFrame(dpi);
+    Repaint();
 }
 
 SIZE TForm1::FrameSize(UINT dpi) const {

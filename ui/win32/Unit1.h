@@ -65,6 +65,15 @@ private:
     void Edit2Change();
     void Edit2DblClick();
 
+    // Makes the window's four faces for `dpi`.
+    void MakeFaces(UINT dpi);
+    // Returns the face control `id` is drawn in, or nullptr for none of the
+    // window's own.
+    [[nodiscard]] HFONT FaceOf(int id) const;
+    // Returns where control `id`, showing `text`, stands at `dpi`.
+    [[nodiscard]] RECT PlaceOf(int id, std::u16string_view text, UINT dpi);
+    void FitProvinceField(UINT dpi) const;
+    void FitFrame(UINT dpi) const;
     void Place(UINT dpi);
     // Returns the window's outer size, frame and all, at `dpi`.
     [[nodiscard]] SIZE FrameSize(UINT dpi) const;
