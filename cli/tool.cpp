@@ -163,6 +163,39 @@ struct Options {
     Encoding outputEncoding = Encoding::Utf8;
 };
 
+// The rows of an input in UTF-8: as they are read, or decoded from GB18030
+// with each byte that is not GB18030 shown as U+FFFD.
+class InputText {
+public:
+    explicit InputText(Encoding encoding) {
+        if (encoding == Encoding::Gb18030) {
+            decoder_.emplace();
+        }
+    }
+
+    // Returns `bytes` in UTF-8, valid until the next call, and sets `bad`
+    // to the offset of the first byte not valid in the input's encoding, or
+    // npos.
+    std::string_view Read(std::string_view bytes, std::size_t& bad) {
+        bad = std::string_view::npos;
+        if (!decoder_) {
+            return bytes;
+        }
+        decoded_.clear();
+        bad = decoder_->Decode(bytes, decoded_);
+        return decoded_;
+    }
+
+private:
+    std::optional<Gb18030Decoder> decoder_;
+    std::string decoded_;
+};
+
+// The error of a row whose byte `byte` (from 1) of `where` is not GB18030.
+std::string NotGb18030(std::uint64_t byte, std::string_view where) {
+    return "not valid GB18030 at byte " + std::to_string(byte) + " of " + std::string(where);
+}
+
 class Tool {
 public:
     Tool(ByteSource& in, ByteSink& out, ByteSink& err, bool interactive, bool errIsTerminal)
@@ -536,11 +569,7 @@ int Tool::Batch(ByteSource& source, std::string_view name) {
     // Made for batches only: a few plates on the command line do without.
     FastRows fast(*book_);
     RowReader reader(source, MaxRowBytes);
-    std::optional<Gb18030Decoder> decoder;
-    if (options_.encoding == Encoding::Gb18030) {
-        decoder.emplace();
-    }
-    std::string decoded;
+    InputText input(options_.encoding);
     std::string_view row;
     std::size_t number = 0;
     int status = ExitFound;
@@ -548,13 +577,10 @@ int Tool::Batch(ByteSource& source, std::string_view name) {
     while (!out_->Failed() && reader.Next(row)) {
         ++number;
         std::string error;
-        if (decoder) {
-            decoded.clear();
-            const std::size_t bad = decoder->Decode(row, decoded);
-            if (bad != std::string_view::npos) {
-                error = "not valid GB18030 at byte " + std::to_string(bad + 1) + " of the row";
-            }
-            row = decoded;
+        std::size_t bad = 0;
+        row = input.Read(row, bad);
+        if (bad != std::string_view::npos) {
+            error = NotGb18030(bad + 1, "the row");
         }
         // Most rows read as an earlier row did, and are answered from its
         // text. The reader keeps MaxRowBytes + 1 bytes of a longer row,
@@ -602,10 +628,7 @@ int Tool::Batch(ByteSource& source, std::string_view name) {
 int Tool::Table(ByteSource& source, std::string_view name) {
     const TableFormat format = options_.csv ? TableFormat::Csv : TableFormat::Tsv;
     RecordReader reader(source, format);
-    std::optional<Gb18030Decoder> decoder;
-    if (options_.encoding == Encoding::Gb18030) {
-        decoder.emplace();
-    }
+    InputText input(options_.encoding);
     // A field given by number, from 1; a name is looked up in the header.
     std::size_t field = 0;
     const bool byName =
@@ -626,7 +649,6 @@ int Tool::Table(ByteSource& source, std::string_view name) {
     const std::size_t prefixes = book_->Index().Entries().size();
     std::vector<Columns> columns(1);                                 // the first is none
     std::vector<std::uint32_t> columnsOf(prefixes * PlateReadings);  // by reading and prefix slot
-    std::string decoded;
     std::string scratch;
     Record record;
     std::size_t number = 0;
@@ -652,16 +674,11 @@ int Tool::Table(ByteSource& source, std::string_view name) {
                   " MiB (a quote never closed?); stopped there");
             return ExitInputOutput;
         }
-        std::string_view text = record.text;
         std::string error;
-        if (decoder) {
-            decoded.clear();
-            const std::size_t bad = decoder->Decode(text, decoded);
-            if (bad != std::string_view::npos) {
-                error = "not valid GB18030 at byte " + std::to_string(record.offset + bad + 1) + " of " +
-                        (name.empty() ? std::string("the input") : std::string(name));
-            }
-            text = decoded;
+        std::size_t bad = 0;
+        const std::string_view text = input.Read(record.text, bad);
+        if (bad != std::string_view::npos) {
+            error = NotGb18030(record.offset + bad + 1, name.empty() ? std::string_view("the input") : name);
         }
         std::string& out = out_->Text();
         if (std::exchange(header, false)) {
