@@ -55,7 +55,7 @@ constexpr std::string_view Usage =
     "                    (which covers GBK and GB2312)\n"
     "  --output-encoding ENC  the output's encoding: utf-8 (the default) or gb18030\n"
     "  --bom             begin UTF-8 output with a byte-order mark, for\n"
-    "                    spreadsheets on Windows\n"
+    "                    spreadsheets on Windows (a table that has one keeps it)\n"
     "  --summary         count the rows read by kind and status on standard error\n"
     "                    (done anyway when standard error is a terminal)\n"
     "  --plate A [L]     the table lines for abbreviation A and letter L, as the\n"
@@ -297,6 +297,9 @@ private:
     std::unique_ptr<ByteSink> encoded_;  // the output's encoder, when it is not UTF-8
     std::optional<RowWriter> out_;
     bool outputFailureTold_ = false;
+    // Whether the output begins with a byte-order mark or can no longer
+    // begin with one, because something is written already.
+    bool outputStarted_ = false;
     Options options_;
     const AnswerBook* book_ = nullptr;
     Tally tally_;
@@ -441,6 +444,7 @@ int Tool::Run(std::span<const std::string_view> args) {
     if (options_.bom) {
         out_->Text() += "\xEF\xBB\xBF";
     }
+    outputStarted_ = options_.bom;
     if (mode == "--list" && options_.current) {
         std::vector<const CurrentArea*> areas;
         for (const CurrentArea& area : CurrentAreas()) {
@@ -658,6 +662,14 @@ int Tool::Table(ByteSource& source, std::string_view name) {
             break;
         }
         const RecordReader::Result result = reader.Next(record);
+        // A table that began with a byte-order mark keeps it, as the first
+        // bytes of the output, in UTF-8; without it the text a spreadsheet
+        // wrote there, even a first field that begins with U+FEFF, would be
+        // read back as a mark and lost.
+        if (!std::exchange(outputStarted_, true) && reader.HadBom() &&
+            options_.outputEncoding == Encoding::Utf8) {
+            out_->Text() += "\xEF\xBB\xBF";
+        }
         if (result == RecordReader::Result::End) {
             break;
         }

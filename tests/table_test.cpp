@@ -56,12 +56,23 @@ TEST(Table, AnnotatesEveryRowAsRead) {
          "\"a,b\",\"粤B 12345\",\"say \"\"hi\"\"\nthere\"\r\n",
          0,
          "\"a,b\",\"粤B 12345\",\"say \"\"hi\"\"\nthere\"" + csvShenzhen + "\r\n"},
-        // A header by name; a byte-order mark is no part of it.
+        // A header by name; a byte-order mark is no part of it, and stays
+        // at the head of the output.
         {{"--csv", "--field=车牌号", "-"},
          "\xEF\xBB\xBF序号,车牌号\r\n7,粤B12345\r\n",
          0,
-         "序号,车牌号,status,kind,prefix,province,region,area,code,area_status,note\r\n7,粤B12345" + csvShenzhen +
-             "\r\n"},
+         "\xEF\xBB\xBF序号,车牌号,status,kind,prefix,province,region,area,code,area_status,note\r\n7,粤B12345" +
+             csvShenzhen + "\r\n"},
+        // Text after the mark that begins with U+FEFF is the row's, kept
+        // behind the mark rather than read back as one; --bom adds no second.
+        {{"--field", "1", "-"},
+         "\xEF\xBB\xBF\xEF\xBB\xBF",
+         1,
+         "\xEF\xBB\xBF\xEF\xBB\xBF\tinvalid\t\t\t\t\t\t\t\tdoes not begin with a province abbreviation"},
+        {{"--bom", "--field", "1", "-"},
+         "\xEF\xBB\xBF粤B12345",
+         0,
+         "\xEF\xBB\xBF粤B12345" + std::string(Shenzhen)},
         // A row too short for the field is invalid, and says so; a row
         // without a line end at the end keeps none.
         {{"--field", "3", "-"},
