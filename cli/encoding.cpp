@@ -1,7 +1,11 @@
 #include "cli/encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 #include "answer/utf8.h"
 #include "lookup/ascii.h"
@@ -30,9 +34,6 @@ std::size_t CutSequence(std::string_view text) noexcept {
     return 0;
 }
 
-#ifdef _WIN32
-constexpr UINT Gb18030CodePage = 54936;
-
 // The length of the GB18030 sequence that `bytes` begins with, by the
 // encoding's byte ranges, or 0 when none begins there.
 std::size_t SequenceLength(std::string_view bytes) noexcept {
@@ -52,6 +53,88 @@ std::size_t SequenceLength(std::string_view bytes) noexcept {
     }
     return 0;
 }
+
+// Copies the run of ASCII bytes from `from` in `bytes` to `to`, and
+// returns where it ends; `to` then points past the copy. ASCII is the same
+// in GB18030 and UTF-8, so such a run needs no converter; it goes eight
+// bytes at a time, and `to` needs room for eight more than the run.
+std::size_t CopyAscii(std::string_view bytes, std::size_t from, char*& to) noexcept {
+    constexpr std::uint64_t HighBits = 0x8080808080808080U;
+    while (bytes.size() - from >= sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + from, sizeof word);
+        if ((word & HighBits) != 0) {
+            break;
+        }
+        std::memcpy(to, &word, sizeof word);
+        to += sizeof word;
+        from += sizeof word;
+    }
+    for (; from < bytes.size() && static_cast<unsigned char>(bytes[from]) < 0x80; ++from) {
+        *to++ = bytes[from];
+    }
+    return from;
+}
+
+// The UTF-8 of short runs of GB18030 sequences met before: a table's text
+// repeats the same few names and places (a province, a car's make) on
+// every row, and the system's converter costs far more per call than a
+// look here. Each slot keeps the last run that hashed to it.
+class RunMemo {
+public:
+    static constexpr std::size_t MaxRun = 16;    // bytes
+    static constexpr std::size_t Utf8Room = 24;  // the most a run's UTF-8 takes
+
+    // A run of at most MaxRun bytes, as this memo looks it up.
+    struct Key {
+        std::array<std::uint64_t, 2> words{};
+        std::size_t size = 0;
+        // Byte by byte, in registers: runs are a few bytes, and copying
+        // them through memory stalls the loads that follow.
+        explicit Key(std::string_view run) noexcept : size(run.size()) {
+            for (std::size_t i = 0; i < size; ++i) {
+                words[i / 8] |= std::uint64_t{static_cast<unsigned char>(run[i])} << (8 * (i % 8));
+            }
+        }
+    };
+
+    // The UTF-8 of `key`'s run, when it is here; else empty.
+    [[nodiscard]] std::string_view Find(const Key& key) const noexcept {
+        const Slot& slot = slots_[SlotOf(key)];
+        if (slot.run == key.words && slot.runLength == key.size) {
+            return {slot.utf8.data(), slot.utf8Length};
+        }
+        return {};
+    }
+    // Remembers that `key`'s run is `utf8`.
+    void Keep(const Key& key, std::string_view utf8) noexcept {
+        Slot& slot = slots_[SlotOf(key)];
+        if (utf8.empty() || utf8.size() > slot.utf8.size()) {
+            return;
+        }
+        slot.run = key.words;
+        slot.runLength = static_cast<std::uint8_t>(key.size);
+        std::memcpy(slot.utf8.data(), utf8.data(), utf8.size());
+        slot.utf8Length = static_cast<std::uint8_t>(utf8.size());
+    }
+
+private:
+    static constexpr unsigned SlotBits = 10;
+    struct Slot {
+        std::array<std::uint64_t, 2> run{};
+        std::uint8_t runLength = 0;
+        std::uint8_t utf8Length = 0;
+        std::array<char, Utf8Room> utf8{};
+    };
+    static std::size_t SlotOf(const Key& key) noexcept {
+        const std::uint64_t mixed = (key.words[0] ^ (key.words[1] * 0xff51afd7ed558ccdU) ^ key.size) * 0x9E3779B97F4A7C15U;
+        return static_cast<std::size_t>(mixed >> (64U - SlotBits));
+    }
+    std::array<Slot, std::size_t{1} << SlotBits> slots_{};
+};
+
+#ifdef _WIN32
+constexpr UINT Gb18030CodePage = 54936;
 
 // Appends `bytes` converted by the system to `out`; false when the system
 // refuses them.
@@ -88,32 +171,36 @@ bool EncodingAvailable(Encoding encoding) noexcept {
 }
 
 struct Gb18030Decoder::State {
+    RunMemo memo;
+    std::string converted;
     std::u16string wide;
+
+    // Appends the UTF-8 of `run` to `out`, with U+FFFD for each byte that
+    // begins no GB18030 sequence; returns the offset of the first, or npos.
+    std::size_t Convert(std::string_view run, std::string& out) {
+        if (SystemDecode(run, wide)) {
+            AppendUtf8(out, wide);
+            return std::string_view::npos;
+        }
+        // Some byte is wrong: sequence by sequence, to say which and go on.
+        std::size_t first = std::string_view::npos;
+        for (std::size_t i = 0; i < run.size();) {
+            const std::size_t length = SequenceLength(run.substr(i));
+            if (length > 0 && SystemDecode(run.substr(i, length), wide)) {
+                AppendUtf8(out, wide);
+                i += length;
+                continue;
+            }
+            out += Replacement;
+            first = std::min(first, i);
+            ++i;
+        }
+        return first;
+    }
 };
 
 Gb18030Decoder::Gb18030Decoder() : state_(std::make_unique<State>()) {}
 Gb18030Decoder::~Gb18030Decoder() = default;
-
-std::size_t Gb18030Decoder::Decode(std::string_view bytes, std::string& out) {
-    if (SystemDecode(bytes, state_->wide)) {
-        AppendUtf8(out, state_->wide);
-        return std::string_view::npos;
-    }
-    // Some byte is wrong: sequence by sequence, to say which and go on.
-    std::size_t first = std::string_view::npos;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t length = SequenceLength(bytes.substr(i));
-        if (length > 0 && SystemDecode(bytes.substr(i, length), state_->wide)) {
-            AppendUtf8(out, state_->wide);
-            i += length;
-            continue;
-        }
-        out += Replacement;
-        first = std::min(first, i);
-        ++i;
-    }
-    return first;
-}
 
 struct Gb18030Sink::State {
     std::string pending;
@@ -205,15 +292,17 @@ bool EncodingAvailable(Encoding encoding) noexcept {
 }
 
 struct Gb18030Decoder::State {
+    RunMemo memo;
+    std::string converted;
     Converter converter{"UTF-8", "GB18030"};
+
+    // Appends the UTF-8 of `run` to `out`, with U+FFFD for each byte that
+    // begins no GB18030 sequence; returns the offset of the first, or npos.
+    std::size_t Convert(std::string_view run, std::string& out) { return converter.Convert(run, out, Replacement); }
 };
 
 Gb18030Decoder::Gb18030Decoder() : state_(std::make_unique<State>()) {}
 Gb18030Decoder::~Gb18030Decoder() = default;
-
-std::size_t Gb18030Decoder::Decode(std::string_view bytes, std::string& out) {
-    return state_->converter.Convert(bytes, out, Replacement);
-}
 
 struct Gb18030Sink::State {
     Converter converter{"GB18030", "UTF-8"};
@@ -236,5 +325,62 @@ bool Gb18030Sink::Write(std::string_view bytes) {
 }
 
 #endif
+
+std::size_t Gb18030Decoder::Decode(std::string_view bytes, std::string& out) {
+    // Written in place, in room for the most a byte can become: U+FFFD's
+    // three bytes, and a memo's whole slot copied at once.
+    const std::size_t made = out.size();
+    out.resize(made + (3 * bytes.size()) + RunMemo::Utf8Room);
+    char* to = out.data() + made;
+    std::string& converted = state_->converted;
+    std::size_t first = std::string_view::npos;
+    for (std::size_t at = 0; at < bytes.size();) {
+        at = CopyAscii(bytes, at, to);
+        if (at == bytes.size()) {
+            break;
+        }
+        // The run of whole sequences from here, or the one byte here that
+        // begins none, for the converter to answer U+FFFD and name.
+        std::size_t end = at;
+        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) {
+            const std::size_t length = SequenceLength(bytes.substr(end));
+            if (length == 0) {
+                end += end == at ? 1 : 0;
+                break;
+            }
+            end += length;
+        }
+        const std::string_view run = bytes.substr(at, end - at);
+        at = end;
+        std::optional<RunMemo::Key> key;
+        if (run.size() <= RunMemo::MaxRun) {
+            key.emplace(run);
+            const std::string_view known = state_->memo.Find(*key);
+            if (!known.empty()) {
+                std::memcpy(to, known.data(), RunMemo::Utf8Room);
+                to += known.size();
+                continue;
+            }
+        }
+        converted.clear();
+        const std::size_t bad = state_->Convert(run, converted);
+        // Room for the rest as before, should a converter ever give more.
+        const std::size_t written = static_cast<std::size_t>(to - out.data());
+        const std::size_t needed = written + converted.size() + (3 * (bytes.size() - at)) + RunMemo::Utf8Room;
+        if (needed > out.size()) {
+            out.resize(needed);
+            to = out.data() + written;
+        }
+        std::memcpy(to, converted.data(), converted.size());
+        to += converted.size();
+        if (bad != std::string_view::npos) {
+            first = std::min(first, end - run.size() + bad);
+        } else if (key) {
+            state_->memo.Keep(*key, converted);
+        }
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    return first;
+}
 
 }  // namespace varnolix::cli

@@ -46,6 +46,34 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The rows of an input in UTF-8: as they are read, or decoded from GB18030
+// with each byte that is not GB18030 shown as U+FFFD.
+class InputText {
+public:
+    explicit InputText(Encoding encoding) {
+        if (encoding == Encoding::Gb18030) {
+            decoder_.emplace();
+        }
+    }
+
+    // Returns `bytes` in UTF-8, valid until the next call, and sets `bad`
+    // to the offset of the first byte not valid in the input's encoding, or
+    // npos.
+    std::string_view Read(std::string_view bytes, std::size_t& bad) {
+        bad = std::string_view::npos;
+        if (!decoder_) {
+            return bytes;
+        }
+        decoded_.clear();
+        bad = decoder_->Decode(bytes, decoded_);
+        return decoded_;
+    }
+
+private:
+    std::optional<Gb18030Decoder> decoder_;
+    std::string decoded_;
+};
+
 // Writes UTF-8 text to another sink in GB18030. Every character of
 // Unicode has a GB18030 form; a byte of the text that is not UTF-8 is
 // written as U+FFFD's.

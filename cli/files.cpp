@@ -39,6 +39,9 @@ public:
     [[nodiscard]] int Error() const noexcept override {
         return source_.Error();
     }
+    [[nodiscard]] bool NeverWaits() const noexcept override {
+        return source_.NeverWaits();
+    }
 
 private:
     int fd_;

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -35,6 +37,16 @@ std::ptrdiff_t FdSource::Read(char* buffer, std::size_t size) {
             return -1;
         }
     }
+}
+
+bool FdSource::NeverWaits() const noexcept {
+#ifdef _WIN32
+    struct _stat64 info {};
+    return _fstat64(fd_, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+#endif
 }
 
 bool FdSink::Write(std::string_view bytes) {

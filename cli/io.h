@@ -20,6 +20,10 @@ public:
     // Returns the system's error number for the last read that failed; 0
     // when there is none, or the source cannot tell.
     [[nodiscard]] virtual int Error() const noexcept { return 0; }
+    // Whether no read waits on another program or a person, as a regular
+    // file's or a string's: such a source may be read ahead on another
+    // thread and left at any time.
+    [[nodiscard]] virtual bool NeverWaits() const noexcept { return false; }
 };
 
 class ByteSink {
@@ -38,6 +42,8 @@ public:
     explicit FdSource(int fd) : fd_(fd) {}
     std::ptrdiff_t Read(char* buffer, std::size_t size) override;
     [[nodiscard]] int Error() const noexcept override { return error_; }
+    // True for a regular file.
+    [[nodiscard]] bool NeverWaits() const noexcept override;
 
 private:
     int fd_;
@@ -67,6 +73,7 @@ public:
     // `chunk` caps each read, to exercise rows that straddle reads.
     explicit StringSource(std::string text, std::size_t chunk = 1 << 16) : text_(std::move(text)), chunk_(chunk) {}
     std::ptrdiff_t Read(char* buffer, std::size_t size) override;
+    [[nodiscard]] bool NeverWaits() const noexcept override { return true; }
 
 private:
     std::string text_;

@@ -1,6 +1,8 @@
 #include "cli/table.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -9,6 +11,55 @@ namespace {
 
 constexpr std::size_t ReadSize = std::size_t{1} << 16;
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
+
+// The bytes of `word` equal to `byte`, each marked by its high bit; exact,
+// with no false marks from a borrow.
+constexpr std::uint64_t Matches(std::uint64_t word, unsigned char byte) noexcept {
+    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7FU;
+    const std::uint64_t x = word ^ (0x0101010101010101U * byte);
+    return ~(((x & Low7) + Low7) | x | Low7);
+}
+
+// Eight bytes from `p`, the first in the lowest bits.
+std::uint64_t LoadWord(const char* p) noexcept {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (unsigned i = 0; i < sizeof word; ++i) {
+            swapped = (swapped << 8U) | ((word >> (8U * i)) & 0xFFU);
+        }
+        word = swapped;
+    }
+    return word;
+}
+
+// The first line break outside quotes in [p, end), with `quoted` saying
+// whether p is inside quotes and each quote before the break turning them
+// on or off (a doubled quote turns them off and on again); nullptr when
+// there is none, `quoted` then saying how [p, end) ends. Eight bytes at a
+// time: a CSV record is mostly neither.
+const char* UnquotedLineBreak(const char* p, const char* end, bool& quoted) noexcept {
+    for (; end - p >= 8; p += 8) {
+        const std::uint64_t word = LoadWord(p);
+        for (std::uint64_t marks = Matches(word, '\n') | Matches(word, '"'); marks != 0; marks &= marks - 1) {
+            const char* const at = p + (std::countr_zero(marks) / 8);
+            if (*at == '"') {
+                quoted = !quoted;
+            } else if (!quoted) {
+                return at;
+            }
+        }
+    }
+    for (; p < end; ++p) {
+        if (*p == '"') {
+            quoted = !quoted;
+        } else if (*p == '\n' && !quoted) {
+            return p;
+        }
+    }
+    return nullptr;
+}
 
 char Separator(TableFormat format) noexcept {
     return format == TableFormat::Csv ? ',' : '\t';
@@ -109,23 +160,11 @@ RecordReader::Result RecordReader::Next(Record& record) {
         // matters.
         char* const buffer = buffer_.get();
         const char* newline = nullptr;
-        while (scanned_ < end_) {
-            const auto* found = static_cast<const char*>(std::memchr(buffer + scanned_, '\n', end_ - scanned_));
-            const std::size_t stop = found != nullptr ? static_cast<std::size_t>(found - buffer) : end_;
-            if (format_ == TableFormat::Csv) {
-                const char* const limit = buffer + stop;
-                for (const char* quote = buffer + scanned_;
-                     (quote = static_cast<const char*>(
-                          std::memchr(quote, '"', static_cast<std::size_t>(limit - quote)))) != nullptr;
-                     ++quote) {
-                    quoted_ = !quoted_;
-                }
-            }
-            scanned_ = found != nullptr ? stop + 1 : stop;
-            if (found != nullptr && !quoted_) {
-                newline = found;
-                break;
-            }
+        if (scanned_ < end_) {
+            newline = format_ == TableFormat::Csv
+                          ? UnquotedLineBreak(buffer + scanned_, buffer + end_, quoted_)
+                          : static_cast<const char*>(std::memchr(buffer + scanned_, '\n', end_ - scanned_));
+            scanned_ = newline != nullptr ? static_cast<std::size_t>(newline - buffer) + 1 : end_;
         }
         const std::size_t available = end_ - begin_;
         if (newline != nullptr || (eof_ && available > 0)) {

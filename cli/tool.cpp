@@ -17,6 +17,7 @@
 #include "cli/fast_rows.h"
 #include "cli/files.h"
 #include "cli/table.h"
+#include "cli/table_input.h"
 #include "lookup/plate_query.h"
 #include "lookup/version.h"
 
@@ -163,34 +164,6 @@ struct Options {
     Encoding outputEncoding = Encoding::Utf8;
 };
 
-// The rows of an input in UTF-8: as they are read, or decoded from GB18030
-// with each byte that is not GB18030 shown as U+FFFD.
-class InputText {
-public:
-    explicit InputText(Encoding encoding) {
-        if (encoding == Encoding::Gb18030) {
-            decoder_.emplace();
-        }
-    }
-
-    // Returns `bytes` in UTF-8, valid until the next call, and sets `bad`
-    // to the offset of the first byte not valid in the input's encoding, or
-    // npos.
-    std::string_view Read(std::string_view bytes, std::size_t& bad) {
-        bad = std::string_view::npos;
-        if (!decoder_) {
-            return bytes;
-        }
-        decoded_.clear();
-        bad = decoder_->Decode(bytes, decoded_);
-        return decoded_;
-    }
-
-private:
-    std::optional<Gb18030Decoder> decoder_;
-    std::string decoded_;
-};
-
 // The error of a row whose byte `byte` (from 1) of `where` is not GB18030.
 std::string NotGb18030(std::uint64_t byte, std::string_view where) {
     return "not valid GB18030 at byte " + std::to_string(byte) + " of " + std::string(where);
@@ -273,7 +246,7 @@ private:
     }
     void Summary();
     // Ends a table's row, whose answer columns are in `out`, and counts it.
-    void Answered(std::string& out, const Record& record, Status rowStatus, std::optional<PlateKind> kind,
+    void Answered(std::string& out, const TableRecord& record, Status rowStatus, std::optional<PlateKind> kind,
                   std::string_view name, std::size_t number, std::string_view error, int& status) {
         out += record.lineEnd;
         out_->EndRow();
@@ -631,8 +604,7 @@ int Tool::Batch(ByteSource& source, std::string_view name) {
 
 int Tool::Table(ByteSource& source, std::string_view name) {
     const TableFormat format = options_.csv ? TableFormat::Csv : TableFormat::Tsv;
-    RecordReader reader(source, format);
-    InputText input(options_.encoding);
+    TableInput input(source, format, options_.encoding, source.NeverWaits());
     // A field given by number, from 1; a name is looked up in the header.
     std::size_t field = 0;
     const bool byName =
@@ -654,32 +626,32 @@ int Tool::Table(ByteSource& source, std::string_view name) {
     std::vector<Columns> columns(1);                                 // the first is none
     std::vector<std::uint32_t> columnsOf(prefixes * PlateReadings);  // by reading and prefix slot
     std::string scratch;
-    Record record;
+    TableRecord record;
     std::size_t number = 0;
     int status = ExitFound;
     for (;;) {
         if (out_->Failed()) {
             break;
         }
-        const RecordReader::Result result = reader.Next(record);
+        const TableInput::Result result = input.Next(record);
         // A table that began with a byte-order mark keeps it, as the first
         // bytes of the output, in UTF-8; without it the text a spreadsheet
         // wrote there, even a first field that begins with U+FEFF, would be
         // read back as a mark and lost.
-        if (!std::exchange(outputStarted_, true) && reader.HadBom() &&
+        if (!std::exchange(outputStarted_, true) && input.HadBom() &&
             options_.outputEncoding == Encoding::Utf8) {
             out_->Text() += "\xEF\xBB\xBF";
         }
-        if (result == RecordReader::Result::End) {
+        if (result == TableInput::Result::End) {
             break;
         }
-        if (result == RecordReader::Result::Failed) {
+        if (result == TableInput::Result::Failed) {
             out_->Flush();
             TellInvalid();
             return ReadFailed(name, number, source.Error());
         }
         ++number;
-        if (result == RecordReader::Result::TooLong) {
+        if (result == TableInput::Result::TooLong) {
             out_->Flush();
             TellInvalid();
             Error(Where(name, number) + " is longer than " + std::to_string(MaxRecordBytes >> 20U) +
@@ -687,10 +659,9 @@ int Tool::Table(ByteSource& source, std::string_view name) {
             return ExitInputOutput;
         }
         std::string error;
-        std::size_t bad = 0;
-        const std::string_view text = input.Read(record.text, bad);
-        if (bad != std::string_view::npos) {
-            error = NotGb18030(record.offset + bad + 1, name.empty() ? std::string_view("the input") : name);
+        const std::string_view text = record.text;
+        if (record.bad != std::string_view::npos) {
+            error = NotGb18030(record.offset + record.bad + 1, name.empty() ? std::string_view("the input") : name);
         }
         std::string& out = out_->Text();
         if (std::exchange(header, false)) {

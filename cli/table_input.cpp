@@ -1,0 +1,242 @@
+#include "cli/table_input.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace varnolix::cli {
+
+// Records read, split and decoded on the calling thread.
+class TableInput::Reader {
+public:
+    Reader(ByteSource& source, TableFormat format, Encoding encoding) : reader_(source, format) {
+        if (encoding == Encoding::Gb18030) {
+            decoder_.emplace();
+        }
+    }
+
+    Result Next(TableRecord& record) {
+        if (!decoder_) {
+            Record read;
+            const Result result = reader_.Next(read);
+            record.text = read.text;
+            record.lineEnd = read.lineEnd;
+            record.offset = read.offset;
+            record.bad = std::string_view::npos;
+            return result;
+        }
+        decoded_.clear();
+        const Result result = Append(decoded_, record);
+        record.text = decoded_;
+        return result;
+    }
+    // Reads the next record as Next does, but appends its text to `text`
+    // rather than setting record.text.
+    Result Append(std::string& text, TableRecord& record) {
+        Record read;
+        const Result result = reader_.Next(read);
+        if (result == Result::Record) {
+            record.bad = std::string_view::npos;
+            if (decoder_) {
+                record.bad = decoder_->Decode(read.text, text);
+            } else {
+                text += read.text;
+            }
+            record.lineEnd = read.lineEnd;
+            record.offset = read.offset;
+        }
+        return result;
+    }
+    [[nodiscard]] bool HadBom() const noexcept { return reader_.HadBom(); }
+
+private:
+    RecordReader reader_;
+    std::optional<Gb18030Decoder> decoder_;
+    std::string decoded_;
+};
+
+namespace {
+
+// Records handed from one thread to the next: their texts one after
+// another, and what ends the input after them.
+struct Batch {
+    struct Entry {
+        std::size_t begin;
+        std::size_t length;
+        std::string_view lineEnd;  // a literal's, not a reader's buffer
+        std::uint64_t offset;
+        std::size_t bad;
+    };
+    std::string text;
+    std::vector<Entry> records;
+    TableInput::Result last = TableInput::Result::Record;  // Record when more follow
+    bool bom = false;
+
+    static constexpr std::size_t Bytes = std::size_t{256} << 10U;  // a batch is full from here
+
+    void Clear() {
+        text.clear();
+        records.clear();
+    }
+    void Add(std::size_t begin, const TableRecord& record) {
+        records.push_back({begin, text.size() - begin,
+                           record.lineEnd == "\r\n" ? "\r\n" : record.lineEnd.empty() ? "" : "\n", record.offset,
+                           record.bad});
+    }
+};
+
+// Batches from one thread to another, at most a few full at a time so that
+// memory stays constant; the taker hands each back for reuse. Stopped, it
+// hands out nothing more, and whoever waits on it goes on.
+class BatchQueue {
+public:
+    // A batch to fill, once fewer than Depth wait to be taken; nullptr once stopped.
+    std::unique_ptr<Batch> Empty() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return stopped_ || full_.size() < Depth; });
+        if (stopped_) {
+            return nullptr;
+        }
+        if (spare_.empty()) {
+            return std::make_unique<Batch>();
+        }
+        std::unique_ptr<Batch> batch = std::move(spare_.back());
+        spare_.pop_back();
+        batch->Clear();
+        return batch;
+    }
+    void Put(std::unique_ptr<Batch> batch) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            full_.push_back(std::move(batch));
+        }
+        changed_.notify_all();
+    }
+    // The next batch filled, in order; nullptr once stopped.
+    std::unique_ptr<Batch> Take() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return stopped_ || !full_.empty(); });
+        if (stopped_) {
+            return nullptr;
+        }
+        std::unique_ptr<Batch> batch = std::move(full_.front());
+        full_.pop_front();
+        changed_.notify_all();
+        return batch;
+    }
+    void Return(std::unique_ptr<Batch> batch) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        spare_.push_back(std::move(batch));
+    }
+    void Stop() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr std::size_t Depth = 3;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::unique_ptr<Batch>> full_;
+    std::vector<std::unique_ptr<Batch>> spare_;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+// A Reader on a second thread, handing over its records in batches, while
+// the calling thread answers those before them: reading, splitting and
+// decoding a table cost about as much as answering it, and the two go side
+// by side.
+class TableInput::Ahead {
+public:
+    Ahead(ByteSource& source, TableFormat format, Encoding encoding)
+        : reader_(source, format, encoding), thread_([this] { Read(); }) {}
+    ~Ahead() {
+        queue_.Stop();
+        thread_.join();
+    }
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+    Ahead(Ahead&&) = delete;
+    Ahead& operator=(Ahead&&) = delete;
+
+    Result Next(TableRecord& record) {
+        while (current_ == nullptr || at_ == current_->records.size()) {
+            if (current_ != nullptr && current_->last != Result::Record) {
+                return current_->last;
+            }
+            if (current_ != nullptr) {
+                queue_.Return(std::move(current_));
+            }
+            current_ = queue_.Take();
+            if (current_ == nullptr) {
+                return Result::Failed;  // stopped: only as this object goes
+            }
+            bom_ = current_->bom;
+            at_ = 0;
+        }
+        const Batch::Entry& entry = current_->records[at_++];
+        record.text = std::string_view(current_->text).substr(entry.begin, entry.length);
+        record.lineEnd = entry.lineEnd;
+        record.offset = entry.offset;
+        record.bad = entry.bad;
+        return Result::Record;
+    }
+    [[nodiscard]] bool HadBom() const noexcept { return bom_; }
+
+private:
+    // On the second thread: batches of records until the input ends.
+    void Read() {
+        for (Result result = Result::Record; result == Result::Record;) {
+            std::unique_ptr<Batch> batch = queue_.Empty();
+            if (batch == nullptr) {
+                return;
+            }
+            TableRecord record;
+            for (std::size_t begin = 0;
+                 begin < Batch::Bytes && (result = reader_.Append(batch->text, record)) == Result::Record;
+                 begin = batch->text.size()) {
+                batch->Add(begin, record);
+            }
+            batch->last = result;
+            batch->bom = reader_.HadBom();
+            queue_.Put(std::move(batch));
+        }
+    }
+
+    Reader reader_;  // the second thread's alone while it runs
+    BatchQueue queue_;
+    std::unique_ptr<Batch> current_;  // the calling thread's
+    std::size_t at_ = 0;
+    bool bom_ = false;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
+TableInput::TableInput(ByteSource& source, TableFormat format, Encoding encoding, bool readAhead) {
+    if (readAhead) {
+        ahead_ = std::make_unique<Ahead>(source, format, encoding);
+    } else {
+        reader_ = std::make_unique<Reader>(source, format, encoding);
+    }
+}
+
+TableInput::~TableInput() = default;
+
+TableInput::Result TableInput::Next(TableRecord& record) {
+    return ahead_ ? ahead_->Next(record) : reader_->Next(record);
+}
+
+bool TableInput::HadBom() const noexcept {
+    return ahead_ ? ahead_->HadBom() : reader_->HadBom();
+}
+
+}  // namespace varnolix::cli
