@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "answer/utf8.h"
 #include "lookup/ascii.h"
@@ -21,13 +22,19 @@ namespace {
 
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
+// The length of the UTF-8 sequence that `lead` begins, by its high bits (1
+// for a byte that begins none).
+constexpr std::size_t Utf8Length(unsigned char lead) noexcept {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
 // How many bytes of the end of `text` are the start of a UTF-8 sequence
 // that goes on beyond it: a write cut there keeps them for the next.
 std::size_t CutSequence(std::string_view text) noexcept {
     for (std::size_t back = 1; back <= std::min<std::size_t>(3, text.size()); ++back) {
         const auto byte = static_cast<unsigned char>(text[text.size() - back]);
         if ((byte & 0xC0U) != 0x80U) {
-            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            const std::size_t length = Utf8Length(byte);
             return length > back ? back : 0;
         }
     }
@@ -76,61 +83,32 @@ std::size_t CopyAscii(std::string_view bytes, std::size_t from, char*& to) noexc
     return from;
 }
 
-// The UTF-8 of short runs of GB18030 sequences met before: a table's text
-// repeats the same few names and places (a province, a car's make) on
-// every row, and the system's converter costs far more per call than a
-// look here. Each slot keeps the last run that hashed to it.
-class RunMemo {
+// The UTF-8 of each two-byte GB18030 sequence met before, by its two
+// bytes, as the system's converter gave it: nearly every Chinese character
+// of a table is one, and a look here costs far less than a call to the
+// converter.
+class PairMemo {
 public:
-    static constexpr std::size_t MaxRun = 16;    // bytes
-    static constexpr std::size_t Utf8Room = 24;  // the most a run's UTF-8 takes
+    static constexpr std::size_t None = static_cast<std::size_t>(-1);
 
-    // A run of at most MaxRun bytes, as this memo looks it up.
-    struct Key {
-        std::array<std::uint64_t, 2> words{};
-        std::size_t size = 0;
-        // Byte by byte, in registers: runs are a few bytes, and copying
-        // them through memory stalls the loads that follow.
-        explicit Key(std::string_view run) noexcept : size(run.size()) {
-            for (std::size_t i = 0; i < size; ++i) {
-                words[i / 8] |= std::uint64_t{static_cast<unsigned char>(run[i])} << (8 * (i % 8));
-            }
+    // Where the two-byte sequence `lead`, `trail` is kept, by the encoding's
+    // byte ranges, or None when the two bytes are no such sequence.
+    static std::size_t IndexOf(unsigned char lead, unsigned char trail) noexcept {
+        if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail == 0x7F || trail > 0xFE) {
+            return None;
         }
-    };
+        return (static_cast<std::size_t>(lead - 0x81) * Trails) + (trail - 0x40);
+    }
 
-    // The UTF-8 of `key`'s run, when it is here; else empty.
-    [[nodiscard]] std::string_view Find(const Key& key) const noexcept {
-        const Slot& slot = slots_[SlotOf(key)];
-        if (slot.run == key.words && slot.runLength == key.size) {
-            return {slot.utf8.data(), slot.utf8Length};
-        }
-        return {};
-    }
-    // Remembers that `key`'s run is `utf8`.
-    void Keep(const Key& key, std::string_view utf8) noexcept {
-        Slot& slot = slots_[SlotOf(key)];
-        if (utf8.empty() || utf8.size() > slot.utf8.size()) {
-            return;
-        }
-        slot.run = key.words;
-        slot.runLength = static_cast<std::uint8_t>(key.size);
-        std::memcpy(slot.utf8.data(), utf8.data(), utf8.size());
-        slot.utf8Length = static_cast<std::uint8_t>(utf8.size());
-    }
+    // The UTF-8 of the sequence at `index` (one to three bytes), after its
+    // length; the length is 0 when it has not been kept, and Refused when
+    // the converter refused it or gave more than one character's bytes.
+    std::array<char, 4>& operator[](std::size_t index) noexcept { return entries_[index]; }
+    static constexpr char Refused = 4;
 
 private:
-    static constexpr unsigned SlotBits = 10;
-    struct Slot {
-        std::array<std::uint64_t, 2> run{};
-        std::uint8_t runLength = 0;
-        std::uint8_t utf8Length = 0;
-        std::array<char, Utf8Room> utf8{};
-    };
-    static std::size_t SlotOf(const Key& key) noexcept {
-        const std::uint64_t mixed = (key.words[0] ^ (key.words[1] * 0xff51afd7ed558ccdU) ^ key.size) * 0x9E3779B97F4A7C15U;
-        return static_cast<std::size_t>(mixed >> (64U - SlotBits));
-    }
-    std::array<Slot, std::size_t{1} << SlotBits> slots_{};
+    static constexpr std::size_t Trails = 0xFE - 0x40 + 1;
+    std::vector<std::array<char, 4>> entries_ = std::vector<std::array<char, 4>>((0xFE - 0x81 + 1) * Trails);
 };
 
 #ifdef _WIN32
@@ -171,7 +149,8 @@ bool EncodingAvailable(Encoding encoding) noexcept {
 }
 
 struct Gb18030Decoder::State {
-    RunMemo memo;
+    PairMemo pairs;
+    std::vector<char> made;
     std::string converted;
     std::u16string wide;
 
@@ -292,7 +271,8 @@ bool EncodingAvailable(Encoding encoding) noexcept {
 }
 
 struct Gb18030Decoder::State {
-    RunMemo memo;
+    PairMemo pairs;
+    std::vector<char> made;
     std::string converted;
     Converter converter{"UTF-8", "GB18030"};
 
@@ -327,11 +307,15 @@ bool Gb18030Sink::Write(std::string_view bytes) {
 #endif
 
 std::size_t Gb18030Decoder::Decode(std::string_view bytes, std::string& out) {
-    // Written in place, in room for the most a byte can become: U+FFFD's
-    // three bytes, and a memo's whole slot copied at once.
-    const std::size_t made = out.size();
-    out.resize(made + (3 * bytes.size()) + RunMemo::Utf8Room);
-    char* to = out.data() + made;
+    // Made in a buffer with room for the most a byte can become (U+FFFD's
+    // three bytes) and for a kept pair's four copied at once, then appended
+    // in one piece.
+    std::vector<char>& made = state_->made;
+    if (made.size() < (3 * bytes.size()) + 4) {
+        made.resize((3 * bytes.size()) + 4);
+    }
+    char* to = made.data();
+    PairMemo& pairs = state_->pairs;
     std::string& converted = state_->converted;
     std::size_t first = std::string_view::npos;
     for (std::size_t at = 0; at < bytes.size();) {
@@ -339,8 +323,33 @@ std::size_t Gb18030Decoder::Decode(std::string_view bytes, std::string& out) {
         if (at == bytes.size()) {
             break;
         }
-        // The run of whole sequences from here, or the one byte here that
-        // begins none, for the converter to answer U+FFFD and name.
+        const std::size_t index =
+            at + 1 < bytes.size() ? PairMemo::IndexOf(static_cast<unsigned char>(bytes[at]),
+                                                      static_cast<unsigned char>(bytes[at + 1]))
+                                  : PairMemo::None;
+        if (index != PairMemo::None) {
+            std::array<char, 4>& pair = pairs[index];
+            if (pair[0] == 0) {
+                converted.clear();
+                const bool whole = state_->Convert(bytes.substr(at, 2), converted) == std::string_view::npos;
+                pair[0] = PairMemo::Refused;
+                if (whole && !converted.empty() && converted.size() <= 3 &&
+                    converted.size() == Utf8Length(static_cast<unsigned char>(converted[0]))) {
+                    std::memcpy(pair.data() + 1, converted.data(), converted.size());
+                    pair[0] = static_cast<char>(converted.size());
+                }
+            }
+            if (pair[0] != PairMemo::Refused) {
+                std::memcpy(to, pair.data() + 1, 3);
+                to += pair[0];
+                at += 2;
+                continue;
+            }
+        }
+        // Anything else (a four-byte sequence, a pair the converter refuses,
+        // a byte that begins no sequence) goes to the converter with the run
+        // of sequences it begins, or alone, for it to answer U+FFFD and name
+        // each byte as it would within the whole text.
         std::size_t end = at;
         while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) {
             const std::size_t length = SequenceLength(bytes.substr(end));
@@ -350,36 +359,23 @@ std::size_t Gb18030Decoder::Decode(std::string_view bytes, std::string& out) {
             }
             end += length;
         }
-        const std::string_view run = bytes.substr(at, end - at);
-        at = end;
-        std::optional<RunMemo::Key> key;
-        if (run.size() <= RunMemo::MaxRun) {
-            key.emplace(run);
-            const std::string_view known = state_->memo.Find(*key);
-            if (!known.empty()) {
-                std::memcpy(to, known.data(), RunMemo::Utf8Room);
-                to += known.size();
-                continue;
-            }
-        }
         converted.clear();
-        const std::size_t bad = state_->Convert(run, converted);
+        const std::size_t bad = state_->Convert(bytes.substr(at, end - at), converted);
+        if (bad != std::string_view::npos) {
+            first = std::min(first, at + bad);
+        }
+        at = end;
         // Room for the rest as before, should a converter ever give more.
-        const std::size_t written = static_cast<std::size_t>(to - out.data());
-        const std::size_t needed = written + converted.size() + (3 * (bytes.size() - at)) + RunMemo::Utf8Room;
-        if (needed > out.size()) {
-            out.resize(needed);
-            to = out.data() + written;
+        const std::size_t written = static_cast<std::size_t>(to - made.data());
+        const std::size_t needed = written + converted.size() + (3 * (bytes.size() - at)) + 4;
+        if (needed > made.size()) {
+            made.resize(needed);
+            to = made.data() + written;
         }
         std::memcpy(to, converted.data(), converted.size());
         to += converted.size();
-        if (bad != std::string_view::npos) {
-            first = std::min(first, end - run.size() + bad);
-        } else if (key) {
-            state_->memo.Keep(*key, converted);
-        }
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    out.append(made.data(), to);
     return first;
 }
 
