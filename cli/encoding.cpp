@@ -307,14 +307,17 @@ bool Gb18030Sink::Write(std::string_view bytes) {
 #endif
 
 std::size_t Gb18030Decoder::Decode(std::string_view bytes, std::string& out) {
-    // Made in a buffer with room for the most a byte can become (U+FFFD's
-    // three bytes) and for a kept pair's four copied at once, then appended
-    // in one piece.
     std::vector<char>& made = state_->made;
-    if (made.size() < (3 * bytes.size()) + 4) {
-        made.resize((3 * bytes.size()) + 4);
+    if (made.size() < Room(bytes.size())) {
+        made.resize(Room(bytes.size()));
     }
-    char* to = made.data();
+    std::size_t bad = std::string_view::npos;
+    const char* const end = DecodeTo(bytes, made.data(), bad);
+    out.append(made.data(), static_cast<std::size_t>(end - made.data()));
+    return bad;
+}
+
+char* Gb18030Decoder::DecodeTo(std::string_view bytes, char* to, std::size_t& bad) {
     PairMemo& pairs = state_->pairs;
     std::string& converted = state_->converted;
     std::size_t first = std::string_view::npos;
@@ -360,23 +363,25 @@ std::size_t Gb18030Decoder::Decode(std::string_view bytes, std::string& out) {
             end += length;
         }
         converted.clear();
-        const std::size_t bad = state_->Convert(bytes.substr(at, end - at), converted);
-        if (bad != std::string_view::npos) {
-            first = std::min(first, at + bad);
+        std::size_t wrong = state_->Convert(bytes.substr(at, end - at), converted);
+        if (converted.size() > 3 * (end - at)) {
+            // More than the room allows, which no converter gives: no
+            // byte of it is taken as read.
+            converted.clear();
+            for (std::size_t i = at; i < end; ++i) {
+                converted += Replacement;
+            }
+            wrong = 0;
+        }
+        if (wrong != std::string_view::npos) {
+            first = std::min(first, at + wrong);
         }
         at = end;
-        // Room for the rest as before, should a converter ever give more.
-        const std::size_t written = static_cast<std::size_t>(to - made.data());
-        const std::size_t needed = written + converted.size() + (3 * (bytes.size() - at)) + 4;
-        if (needed > made.size()) {
-            made.resize(needed);
-            to = made.data() + written;
-        }
         std::memcpy(to, converted.data(), converted.size());
         to += converted.size();
     }
-    out.append(made.data(), to);
-    return first;
+    bad = first;
+    return to;
 }
 
 }  // namespace varnolix::cli

@@ -41,6 +41,13 @@ public:
     // such byte, or std::string_view::npos when there is none.
     std::size_t Decode(std::string_view bytes, std::string& out);
 
+    // The most bytes of UTF-8 that `size` bytes decode to (each byte a
+    // U+FFFD at worst), and a little room to write in whole words.
+    static constexpr std::size_t Room(std::size_t size) noexcept { return (3 * size) + 4; }
+    // Decode, written from `to`, which has Room(bytes.size()) bytes; returns
+    // the end of what it wrote, and sets `bad` as Decode returns.
+    char* DecodeTo(std::string_view bytes, char* to, std::size_t& bad);
+
 private:
     struct State;
     std::unique_ptr<State> state_;

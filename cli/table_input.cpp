@@ -1,6 +1,8 @@
 #include "cli/table_input.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -10,55 +12,6 @@
 #include <vector>
 
 namespace varnolix::cli {
-
-// Records read, split and decoded on the calling thread.
-class TableInput::Reader {
-public:
-    Reader(ByteSource& source, TableFormat format, Encoding encoding) : reader_(source, format) {
-        if (encoding == Encoding::Gb18030) {
-            decoder_.emplace();
-        }
-    }
-
-    Result Next(TableRecord& record) {
-        if (!decoder_) {
-            Record read;
-            const Result result = reader_.Next(read);
-            record.text = read.text;
-            record.lineEnd = read.lineEnd;
-            record.offset = read.offset;
-            record.bad = std::string_view::npos;
-            return result;
-        }
-        decoded_.clear();
-        const Result result = Append(decoded_, record);
-        record.text = decoded_;
-        return result;
-    }
-    // Reads the next record as Next does, but appends its text to `text`
-    // rather than setting record.text.
-    Result Append(std::string& text, TableRecord& record) {
-        Record read;
-        const Result result = reader_.Next(read);
-        if (result == Result::Record) {
-            record.bad = std::string_view::npos;
-            if (decoder_) {
-                record.bad = decoder_->Decode(read.text, text);
-            } else {
-                text += read.text;
-            }
-            record.lineEnd = read.lineEnd;
-            record.offset = read.offset;
-        }
-        return result;
-    }
-    [[nodiscard]] bool HadBom() const noexcept { return reader_.HadBom(); }
-
-private:
-    RecordReader reader_;
-    std::optional<Gb18030Decoder> decoder_;
-    std::string decoded_;
-};
 
 namespace {
 
@@ -72,7 +25,6 @@ struct Batch {
         std::uint64_t offset;
         std::size_t bad;
     };
-    std::string text;
     std::vector<Entry> records;
     TableInput::Result last = TableInput::Result::Record;  // Record when more follow
     bool bom = false;
@@ -80,15 +32,89 @@ struct Batch {
     static constexpr std::size_t Bytes = std::size_t{256} << 10U;  // a batch is full from here
 
     void Clear() {
-        text.clear();
+        size_ = 0;
         records.clear();
     }
-    void Add(std::size_t begin, const TableRecord& record) {
-        records.push_back({begin, text.size() - begin,
-                           record.lineEnd == "\r\n" ? "\r\n" : record.lineEnd.empty() ? "" : "\n", record.offset,
-                           record.bad});
+    [[nodiscard]] std::size_t Size() const noexcept { return size_; }
+    [[nodiscard]] std::string_view Text(const Entry& entry) const noexcept {
+        return {text_.get() + entry.begin, entry.length};
     }
+    // Room for `size` more bytes of text, written there and then kept by Add.
+    char* Room(std::size_t size) {
+        if (size_ + size > capacity_) {
+            const std::size_t grown = std::max({2 * capacity_, size_ + size, Bytes + (Bytes / 4)});
+            std::unique_ptr<char[]> text(new char[grown]);
+            std::memcpy(text.get(), text_.get(), size_);
+            text_ = std::move(text);
+            capacity_ = grown;
+        }
+        return text_.get() + size_;
+    }
+    // Keeps the record whose text was written at Room(), up to `end`.
+    void Add(const char* end, std::string_view lineEnd, std::uint64_t offset, std::size_t bad) {
+        const auto length = static_cast<std::size_t>(end - (text_.get() + size_));
+        records.push_back({size_, length, lineEnd == "\r\n" ? "\r\n" : lineEnd.empty() ? "" : "\n", offset, bad});
+        size_ += length;
+    }
+
+private:
+    std::unique_ptr<char[]> text_;  // not cleared: only what is written is read
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
+
+}  // namespace
+
+// Records read, split and decoded on the calling thread.
+class TableInput::Reader {
+public:
+    Reader(ByteSource& source, TableFormat format, Encoding encoding) : reader_(source, format) {
+        if (encoding == Encoding::Gb18030) {
+            decoder_.emplace();
+        }
+    }
+
+    Result Next(TableRecord& record) {
+        Record read;
+        const Result result = reader_.Next(read);
+        record.lineEnd = read.lineEnd;
+        record.offset = read.offset;
+        record.bad = std::string_view::npos;
+        record.text = read.text;
+        if (result == Result::Record && decoder_) {
+            decoded_.clear();
+            record.bad = decoder_->Decode(read.text, decoded_);
+            record.text = decoded_;
+        }
+        return result;
+    }
+    // Reads the next record as Next does, into `batch`.
+    Result Append(Batch& batch) {
+        Record read;
+        const Result result = reader_.Next(read);
+        if (result != Result::Record) {
+            return result;
+        }
+        std::size_t bad = std::string_view::npos;
+        char* end = nullptr;
+        if (decoder_) {
+            end = decoder_->DecodeTo(read.text, batch.Room(Gb18030Decoder::Room(read.text.size())), bad);
+        } else {
+            char* const to = batch.Room(read.text.size());
+            end = std::copy(read.text.begin(), read.text.end(), to);
+        }
+        batch.Add(end, read.lineEnd, read.offset, bad);
+        return result;
+    }
+    [[nodiscard]] bool HadBom() const noexcept { return reader_.HadBom(); }
+
+private:
+    RecordReader reader_;
+    std::optional<Gb18030Decoder> decoder_;
+    std::string decoded_;
+};
+
+namespace {
 
 // Batches from one thread to another, at most a few full at a time so that
 // memory stays constant; the taker hands each back for reuse. Stopped, it
@@ -185,7 +211,7 @@ public:
             at_ = 0;
         }
         const Batch::Entry& entry = current_->records[at_++];
-        record.text = std::string_view(current_->text).substr(entry.begin, entry.length);
+        record.text = current_->Text(entry);
         record.lineEnd = entry.lineEnd;
         record.offset = entry.offset;
         record.bad = entry.bad;
@@ -201,11 +227,7 @@ private:
             if (batch == nullptr) {
                 return;
             }
-            TableRecord record;
-            for (std::size_t begin = 0;
-                 begin < Batch::Bytes && (result = reader_.Append(batch->text, record)) == Result::Record;
-                 begin = batch->text.size()) {
-                batch->Add(begin, record);
+            while (batch->Size() < Batch::Bytes && (result = reader_.Append(*batch)) == Result::Record) {
             }
             batch->last = result;
             batch->bom = reader_.HadBom();
