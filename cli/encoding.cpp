@@ -41,26 +41,6 @@ std::size_t CutSequence(std::string_view text) noexcept {
     return 0;
 }
 
-// The length of the GB18030 sequence that `bytes` begins with, by the
-// encoding's byte ranges, or 0 when none begins there.
-std::size_t SequenceLength(std::string_view bytes) noexcept {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (at(0) < 0x80) {
-        return 1;
-    }
-    if (at(0) == 0x80 || at(0) == 0xFF || bytes.size() < 2) {
-        return 0;
-    }
-    if ((at(1) >= 0x40 && at(1) <= 0x7E) || (at(1) >= 0x80 && at(1) <= 0xFE)) {
-        return 2;
-    }
-    if (at(1) >= 0x30 && at(1) <= 0x39 && bytes.size() >= 4 && at(2) >= 0x81 && at(2) <= 0xFE && at(3) >= 0x30 &&
-        at(3) <= 0x39) {
-        return 4;
-    }
-    return 0;
-}
-
 // Copies the run of ASCII bytes from `from` in `bytes` to `to`, and
 // returns where it ends; `to` then points past the copy. ASCII is the same
 // in GB18030 and UTF-8, so such a run needs no converter; it goes eight
@@ -113,6 +93,26 @@ private:
 
 #ifdef _WIN32
 constexpr UINT Gb18030CodePage = 54936;
+
+// The length of the GB18030 sequence that `bytes` begins with, by the
+// encoding's byte ranges, or 0 when none begins there.
+std::size_t SequenceLength(std::string_view bytes) noexcept {
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (at(0) < 0x80) {
+        return 1;
+    }
+    if (at(0) == 0x80 || at(0) == 0xFF || bytes.size() < 2) {
+        return 0;
+    }
+    if ((at(1) >= 0x40 && at(1) <= 0x7E) || (at(1) >= 0x80 && at(1) <= 0xFE)) {
+        return 2;
+    }
+    if (at(1) >= 0x30 && at(1) <= 0x39 && bytes.size() >= 4 && at(2) >= 0x81 && at(2) <= 0xFE && at(3) >= 0x30 &&
+        at(3) <= 0x39) {
+        return 4;
+    }
+    return 0;
+}
 
 // Appends `bytes` converted by the system to `out`; false when the system
 // refuses them.
@@ -326,10 +326,9 @@ char* Gb18030Decoder::DecodeTo(std::string_view bytes, char* to, std::size_t& ba
         if (at == bytes.size()) {
             break;
         }
-        const std::size_t index =
-            at + 1 < bytes.size() ? PairMemo::IndexOf(static_cast<unsigned char>(bytes[at]),
-                                                      static_cast<unsigned char>(bytes[at + 1]))
-                                  : PairMemo::None;
+        const std::size_t index = at + 1 < bytes.size() ? PairMemo::IndexOf(static_cast<unsigned char>(bytes[at]),
+                                                                            static_cast<unsigned char>(bytes[at + 1]))
+                                                        : PairMemo::None;
         if (index != PairMemo::None) {
             std::array<char, 4>& pair = pairs[index];
             if (pair[0] == 0) {
@@ -350,25 +349,17 @@ char* Gb18030Decoder::DecodeTo(std::string_view bytes, char* to, std::size_t& ba
             }
         }
         // Anything else (a four-byte sequence, a pair the converter refuses,
-        // a byte that begins no sequence) goes to the converter with the run
-        // of sequences it begins, or alone, for it to answer U+FFFD and name
-        // each byte as it would within the whole text.
-        std::size_t end = at;
-        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) {
-            const std::size_t length = SequenceLength(bytes.substr(end));
-            if (length == 0) {
-                end += end == at ? 1 : 0;
-                break;
-            }
-            end += length;
-        }
+        // a byte that begins no sequence) and the rest of the text after it
+        // go to the converter, which answers them, U+FFFD and all, as it
+        // would within the whole text: what came before ends where a
+        // sequence does.
         converted.clear();
-        std::size_t wrong = state_->Convert(bytes.substr(at, end - at), converted);
-        if (converted.size() > 3 * (end - at)) {
+        std::size_t wrong = state_->Convert(bytes.substr(at), converted);
+        if (converted.size() > 3 * (bytes.size() - at)) {
             // More than the room allows, which no converter gives: no
             // byte of it is taken as read.
             converted.clear();
-            for (std::size_t i = at; i < end; ++i) {
+            for (std::size_t i = at; i < bytes.size(); ++i) {
                 converted += Replacement;
             }
             wrong = 0;
@@ -376,9 +367,9 @@ char* Gb18030Decoder::DecodeTo(std::string_view bytes, char* to, std::size_t& ba
         if (wrong != std::string_view::npos) {
             first = std::min(first, at + wrong);
         }
-        at = end;
         std::memcpy(to, converted.data(), converted.size());
         to += converted.size();
+        break;
     }
     bad = first;
     return to;

@@ -19,8 +19,8 @@ struct TableRecord {
     // The record in UTF-8, without its line end; U+FFFD for each byte not
     // valid in the input's encoding.
     std::string_view text;
-    std::string_view lineEnd;  // "\r\n", "\n", or "" for a last record without one
-    std::uint64_t offset = 0;  // where the record begins in the input, in bytes
+    std::string_view lineEnd;                  // "\r\n", "\n", or "" for a last record without one
+    std::uint64_t offset = 0;                  // where the record begins in the input, in bytes
     std::size_t bad = std::string_view::npos;  // the offset in the record of its first byte not valid, or npos
 };
 

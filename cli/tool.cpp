@@ -638,8 +638,7 @@ int Tool::Table(ByteSource& source, std::string_view name) {
         // bytes of the output, in UTF-8; without it the text a spreadsheet
         // wrote there, even a first field that begins with U+FEFF, would be
         // read back as a mark and lost.
-        if (!std::exchange(outputStarted_, true) && input.HadBom() &&
-            options_.outputEncoding == Encoding::Utf8) {
+        if (!std::exchange(outputStarted_, true) && input.HadBom() && options_.outputEncoding == Encoding::Utf8) {
             out_->Text() += "\xEF\xBB\xBF";
         }
         if (result == TableInput::Result::End) {
