@@ -1,0 +1,189 @@
+// Tables read ahead on a second thread give the records read in place,
+// byte for byte; GB18030 decoded pair by pair from a memo gives what the
+// converter gives for the whole text; records end at line breaks outside
+// quotes wherever reads and words cut them.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/encoding.h"
+#include "cli/io.h"
+#include "cli/table.h"
+#include "cli/table_input.h"
+
+namespace varnolix::cli {
+namespace {
+
+// A source that gives `text` in reads of `chunk` bytes, then fails (with
+// EIO's number) instead of ending when `fails`.
+class TestSource final : public ByteSource {
+public:
+    TestSource(std::string text, std::size_t chunk, bool fails)
+        : text_(std::move(text)), chunk_(chunk), fails_(fails) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+        const std::size_t n = std::min({size, chunk_, text_.size() - pos_});
+        if (n == 0) {
+            return fails_ ? -1 : 0;
+        }
+        text_.copy(buffer, n, pos_);
+        pos_ += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
+    [[nodiscard]] int Error() const noexcept override { return fails_ && pos_ == text_.size() ? 5 : 0; }
+    [[nodiscard]] bool NeverWaits() const noexcept override { return true; }
+
+private:
+    std::string text_;
+    std::size_t chunk_;
+    bool fails_;
+    std::size_t pos_ = 0;
+};
+
+// Every record of `input` as one line of text, and how the input ended.
+std::vector<std::string> ReadAll(const std::string& input, TableFormat format, Encoding encoding, bool readAhead,
+                                 bool fails = false) {
+    TestSource source(input, 4093, fails);
+    TableInput table(source, format, encoding, readAhead);
+    std::vector<std::string> seen;
+    TableRecord record;
+    TableInput::Result result = TableInput::Result::Record;
+    while ((result = table.Next(record)) == TableInput::Result::Record) {
+        seen.push_back(std::string(record.text) + "|" + std::string(record.lineEnd) + "|" +
+                       std::to_string(record.offset) + "|" +
+                       (record.bad == std::string_view::npos ? "-" : std::to_string(record.bad)));
+    }
+    seen.push_back("end " + std::to_string(static_cast<int>(result)) + (table.HadBom() ? " bom" : "") + " error " +
+                   std::to_string(source.Error()));
+    return seen;
+}
+
+TEST(TableInput, ReadsAheadWhatItReadsInPlace) {
+    // Enough rows for many batches, with quoted line breaks, CRLF, blank
+    // rows, GB18030 pairs, a four-byte sequence and bytes that are no
+    // GB18030, and a last row without a line end.
+    std::string many =
+        "\xEF\xBB\xBF"
+        "id,plate\r\n";
+    for (int i = 0; i < 40000; ++i) {
+        many += std::to_string(i) +
+                ",\"\xD4\xC1"
+                "B" +
+                std::to_string(10000 + i) + "\n\x94\x39\xFC\x36\"" +
+                (i % 97 == 0 ? ",\x85\x30\x81\x30\x81\x30,\xD4\xFF" : "") + (i % 3 == 0 ? "\r\n" : "\n") +
+                (i % 50 == 0 ? "\n" : "");
+    }
+    many += "last,\xD4";
+    const struct {
+        std::string name;
+        std::string input;
+        TableFormat format;
+        bool fails;
+        std::size_t records;  // at least, with the end
+    } cases[] = {
+        {"many rows", many, TableFormat::Csv, false, 40000},
+        {"many rows as TSV", many, TableFormat::Tsv, false, 80000},
+        {"a failed read", many.substr(0, 300000), TableFormat::Csv, true, 5000},
+        {"a record too long", "a\n\"" + std::string(MaxRecordBytes + 10, 'x') + "\"\nb\n", TableFormat::Csv, false, 2},
+        {"nothing", "", TableFormat::Csv, false, 1},
+        {"a mark alone", "\xEF\xBB\xBF", TableFormat::Tsv, false, 1},
+    };
+    for (const auto& c : cases) {
+        for (const Encoding encoding : {Encoding::Utf8, Encoding::Gb18030}) {
+            const std::vector<std::string> inPlace = ReadAll(c.input, c.format, encoding, false, c.fails);
+            EXPECT_EQ(ReadAll(c.input, c.format, encoding, true, c.fails), inPlace)
+                << c.name << (encoding == Encoding::Gb18030 ? " in GB18030" : "");
+            EXPECT_GE(inPlace.size(), c.records) << c.name;
+        }
+    }
+}
+
+TEST(TableInput, StopsReadingAheadWhenLeftEarly) {
+    // The second thread is blocked on a full queue when the reader goes.
+    std::string rows;
+    for (int i = 0; i < 200000; ++i) {
+        rows +=
+            "\xD4\xC1"
+            "B12345," +
+            std::to_string(i) + "\n";
+    }
+    TestSource source(rows, 1 << 16, false);
+    TableInput table(source, TableFormat::Csv, Encoding::Gb18030, true);
+    TableRecord record;
+    ASSERT_EQ(table.Next(record), TableInput::Result::Record);
+    EXPECT_EQ(record.text, "粤B12345,0");
+}
+
+TEST(Gb18030, DecodesAsTheConverterDoesTheWholeText) {
+    if (!EncodingAvailable(Encoding::Gb18030)) {
+        GTEST_SKIP() << "this system has no GB18030 converter (Wine 8 has no code page 54936)";
+    }
+    constexpr std::size_t None = std::string_view::npos;
+    const struct {
+        std::string_view bytes;
+        std::string_view utf8;
+        std::size_t bad;
+    } cases[] = {
+        {"\xD4\xC1"
+         "B12345",
+         "粤B12345", None},
+        // ASCII past a word, a pair whose second byte is ASCII, one that is
+        // two bytes of UTF-8, four-byte sequences in and beyond the BMP.
+        {"fleet list, 2024: \xD4\x41\xA8\xBF", "fleet list, 2024: 訟ǹ", None},
+        {"\x81\x30\x81\x30\x94\x39\xFC\x36\xD4\xC1", "\xC2\x80😀粤", None},
+        // Bytes that begin nothing, a lead byte cut off, a bad second byte.
+        {"A\x80"
+         "B\xFF",
+         "A\xEF\xBF\xBD"
+         "B\xEF\xBF\xBD",
+         1},
+        {"xy\xD4", "xy\xEF\xBF\xBD", 2},
+        {"\xD4\xFF\xD4\xC1,", "\xEF\xBF\xBD\xEF\xBF\xBD粤,", 0},
+        // An unassigned four-byte sequence: after its first byte the
+        // converter reads on as it would, and finds a sequence that begins
+        // inside it.
+        {"\xD4\xC1\x85\x30\x81\x30\x81\x30",
+         "粤\xEF\xBF\xBD"
+         "0\xC2\x80",
+         2},
+    };
+    Gb18030Decoder decoder;
+    for (int pass = 0; pass < 2; ++pass) {  // the second from what the first kept
+        for (const auto& c : cases) {
+            std::string out = "kept:";
+            EXPECT_EQ(decoder.Decode(c.bytes, out), c.bad) << c.utf8;
+            EXPECT_EQ(out, "kept:" + std::string(c.utf8));
+            std::string room(Gb18030Decoder::Room(c.bytes.size()), '\0');
+            std::size_t bad = 0;
+            const char* end = decoder.DecodeTo(c.bytes, room.data(), bad);
+            EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), c.utf8);
+            EXPECT_EQ(bad, c.bad);
+        }
+    }
+}
+
+TEST(Table, FindsRecordEndsAcrossWordsAndReads) {
+    // Quotes and line breaks at every offset within an eight-byte word.
+    std::vector<std::string> records;
+    std::string input;
+    for (std::size_t pad = 0; pad < 17; ++pad) {
+        const std::string record = std::string(pad, 'a') + ",\"q\n\"\"" + std::string(pad % 5, 'b') + "\",x";
+        records.push_back(record);
+        input += record + (pad % 2 == 0 ? "\r\n" : "\n");
+    }
+    for (std::size_t chunk = 1; chunk <= 19; ++chunk) {
+        StringSource source(input, chunk);
+        RecordReader reader(source, TableFormat::Csv);
+        Record record;
+        std::vector<std::string> seen;
+        while (reader.Next(record) == RecordReader::Result::Record) {
+            seen.emplace_back(record.text);
+        }
+        EXPECT_EQ(seen, records) << "reads of " << chunk << " bytes";
+    }
+}
+
+}  // namespace
+}  // namespace varnolix::cli
