@@ -44,7 +44,9 @@ struct Batch {
         if (size_ + size > capacity_) {
             const std::size_t grown = std::max({2 * capacity_, size_ + size, Bytes + (Bytes / 4)});
             std::unique_ptr<char[]> text(new char[grown]);
-            std::memcpy(text.get(), text_.get(), size_);
+            if (size_ > 0) {
+                std::memcpy(text.get(), text_.get(), size_);
+            }
             text_ = std::move(text);
             capacity_ = grown;
         }
