@@ -90,8 +90,13 @@ TEST(TableInput, ReadsAheadWhatItReadsInPlace) {
         {"nothing", "", TableFormat::Csv, false, 1},
         {"a mark alone", "\xEF\xBB\xBF", TableFormat::Tsv, false, 1},
     };
+    // Without a converter the tool refuses GB18030 (Wine 8 has no code page 54936).
+    std::vector<Encoding> encodings = {Encoding::Utf8};
+    if (EncodingAvailable(Encoding::Gb18030)) {
+        encodings.push_back(Encoding::Gb18030);
+    }
     for (const auto& c : cases) {
-        for (const Encoding encoding : {Encoding::Utf8, Encoding::Gb18030}) {
+        for (const Encoding encoding : encodings) {
             const std::vector<std::string> inPlace = ReadAll(c.input, c.format, encoding, false, c.fails);
             EXPECT_EQ(ReadAll(c.input, c.format, encoding, true, c.fails), inPlace)
                 << c.name << (encoding == Encoding::Gb18030 ? " in GB18030" : "");
@@ -110,10 +115,13 @@ TEST(TableInput, StopsReadingAheadWhenLeftEarly) {
             std::to_string(i) + "\n";
     }
     TestSource source(rows, 1 << 16, false);
-    TableInput table(source, TableFormat::Csv, Encoding::Gb18030, true);
+    const bool gb18030 = EncodingAvailable(Encoding::Gb18030);
+    TableInput table(source, TableFormat::Csv, gb18030 ? Encoding::Gb18030 : Encoding::Utf8, true);
     TableRecord record;
     ASSERT_EQ(table.Next(record), TableInput::Result::Record);
-    EXPECT_EQ(record.text, "粤B12345,0");
+    EXPECT_EQ(record.text, gb18030 ? "粤B12345,0"
+                                   : "\xD4\xC1"
+                                     "B12345,0");
 }
 
 TEST(Gb18030, DecodesAsTheConverterDoesTheWholeText) {
