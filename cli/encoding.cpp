@@ -367,8 +367,7 @@ char* Gb18030Decoder::DecodeTo(std::string_view bytes, char* to, std::size_t& ba
         if (wrong != std::string_view::npos) {
             first = std::min(first, at + wrong);
         }
-        std::memcpy(to, converted.data(), converted.size());
-        to += converted.size();
+        to = std::copy(converted.begin(), converted.end(), to);
         break;
     }
     bad = first;

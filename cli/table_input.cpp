@@ -25,15 +25,20 @@ struct Batch {
         std::uint64_t offset;
         std::size_t bad;
     };
-    std::vector<Entry> records;
-    TableInput::Result last = TableInput::Result::Record;  // Record when more follow
-    bool bom = false;
-
     static constexpr std::size_t Bytes = std::size_t{256} << 10U;  // a batch is full from here
 
     void Clear() {
         size_ = 0;
-        records.clear();
+        records_.clear();
+    }
+    [[nodiscard]] const std::vector<Entry>& Records() const noexcept { return records_; }
+    // What ends the input after these records, or Record when more follow.
+    [[nodiscard]] TableInput::Result Last() const noexcept { return last_; }
+    // Whether the input began with a byte-order mark.
+    [[nodiscard]] bool Bom() const noexcept { return bom_; }
+    void End(TableInput::Result last, bool bom) noexcept {
+        last_ = last;
+        bom_ = bom;
     }
     [[nodiscard]] std::size_t Size() const noexcept { return size_; }
     [[nodiscard]] std::string_view Text(const Entry& entry) const noexcept {
@@ -55,11 +60,14 @@ struct Batch {
     // Keeps the record whose text was written at Room(), up to `end`.
     void Add(const char* end, std::string_view lineEnd, std::uint64_t offset, std::size_t bad) {
         const auto length = static_cast<std::size_t>(end - (text_.get() + size_));
-        records.push_back({size_, length, lineEnd == "\r\n" ? "\r\n" : lineEnd.empty() ? "" : "\n", offset, bad});
+        records_.push_back({size_, length, lineEnd == "\r\n" ? "\r\n" : lineEnd.empty() ? "" : "\n", offset, bad});
         size_ += length;
     }
 
 private:
+    std::vector<Entry> records_;
+    TableInput::Result last_ = TableInput::Result::Record;
+    bool bom_ = false;
     std::unique_ptr<char[]> text_;  // not cleared: only what is written is read
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
@@ -198,9 +206,9 @@ public:
     Ahead& operator=(Ahead&&) = delete;
 
     Result Next(TableRecord& record) {
-        while (current_ == nullptr || at_ == current_->records.size()) {
-            if (current_ != nullptr && current_->last != Result::Record) {
-                return current_->last;
+        while (current_ == nullptr || at_ == current_->Records().size()) {
+            if (current_ != nullptr && current_->Last() != Result::Record) {
+                return current_->Last();
             }
             if (current_ != nullptr) {
                 queue_.Return(std::move(current_));
@@ -209,10 +217,10 @@ public:
             if (current_ == nullptr) {
                 return Result::Failed;  // stopped: only as this object goes
             }
-            bom_ = current_->bom;
+            bom_ = current_->Bom();
             at_ = 0;
         }
-        const Batch::Entry& entry = current_->records[at_++];
+        const Batch::Entry& entry = current_->Records()[at_++];
         record.text = current_->Text(entry);
         record.lineEnd = entry.lineEnd;
         record.offset = entry.offset;
@@ -231,8 +239,7 @@ private:
             }
             while (batch->Size() < Batch::Bytes && (result = reader_.Append(*batch)) == Result::Record) {
             }
-            batch->last = result;
-            batch->bom = reader_.HadBom();
+            batch->End(result, reader_.HadBom());
             queue_.Put(std::move(batch));
         }
     }

@@ -69,10 +69,7 @@ TEST(Table, AnnotatesEveryRowAsRead) {
          "\xEF\xBB\xBF\xEF\xBB\xBF",
          1,
          "\xEF\xBB\xBF\xEF\xBB\xBF\tinvalid\t\t\t\t\t\t\t\tdoes not begin with a province abbreviation"},
-        {{"--bom", "--field", "1", "-"},
-         "\xEF\xBB\xBF粤B12345",
-         0,
-         "\xEF\xBB\xBF粤B12345" + std::string(Shenzhen)},
+        {{"--bom", "--field", "1", "-"}, "\xEF\xBB\xBF粤B12345", 0, "\xEF\xBB\xBF粤B12345" + std::string(Shenzhen)},
         // A row too short for the field is invalid, and says so; a row
         // without a line end at the end keeps none.
         {{"--field", "3", "-"},
