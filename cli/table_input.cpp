@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -254,10 +255,15 @@ private:
 
 TableInput::TableInput(ByteSource& source, TableFormat format, Encoding encoding, bool readAhead) {
     if (readAhead) {
-        ahead_ = std::make_unique<Ahead>(source, format, encoding);
-    } else {
-        reader_ = std::make_unique<Reader>(source, format, encoding);
+        try {
+            ahead_ = std::make_unique<Ahead>(source, format, encoding);
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: nothing has been read yet, and the table
+            // is read here instead.
+        }
     }
+    reader_ = std::make_unique<Reader>(source, format, encoding);
 }
 
 TableInput::~TableInput() = default;

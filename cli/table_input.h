@@ -33,7 +33,8 @@ public:
     // this one answers those before them, at most a few batches of about
     // 256 KiB ahead, so memory stays constant; it is for sources whose reads
     // never wait on another program or a person (ByteSource::NeverWaits),
-    // as stopping early waits for the read under way.
+    // as stopping early waits for the read under way. Where the system
+    // gives no thread, this one reads.
     TableInput(ByteSource& source, TableFormat format, Encoding encoding, bool readAhead);
     ~TableInput();
     TableInput(const TableInput&) = delete;
