@@ -63,6 +63,16 @@ std::size_t CopyAscii(std::string_view bytes, std::size_t from, char*& to) noexc
     return from;
 }
 
+// GB18030's byte ranges: a multi-byte sequence begins with a lead byte; a
+// two-byte one ends with a trail byte, a four-byte one is lead, digit,
+// lead, digit.
+constexpr bool IsLead(unsigned char byte) noexcept {
+    return byte >= 0x81 && byte <= 0xFE;
+}
+constexpr bool IsTrail(unsigned char byte) noexcept {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
+}
+
 // The UTF-8 of each two-byte GB18030 sequence met before, by its two
 // bytes, as the system's converter gave it: nearly every Chinese character
 // of a table is one, and a look here costs far less than a call to the
@@ -71,10 +81,10 @@ class PairMemo {
 public:
     static constexpr std::size_t None = static_cast<std::size_t>(-1);
 
-    // Where the two-byte sequence `lead`, `trail` is kept, by the encoding's
-    // byte ranges, or None when the two bytes are no such sequence.
+    // Where the two-byte sequence `lead`, `trail` is kept, or None when the
+    // two bytes are no such sequence.
     static std::size_t IndexOf(unsigned char lead, unsigned char trail) noexcept {
-        if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail == 0x7F || trail > 0xFE) {
+        if (!IsLead(lead) || !IsTrail(trail)) {
             return None;
         }
         return (static_cast<std::size_t>(lead - 0x81) * Trails) + (trail - 0x40);
@@ -94,6 +104,11 @@ private:
 #ifdef _WIN32
 constexpr UINT Gb18030CodePage = 54936;
 
+// The second and last bytes of a four-byte GB18030 sequence.
+constexpr bool IsDigit(unsigned char byte) noexcept {
+    return byte >= 0x30 && byte <= 0x39;
+}
+
 // The length of the GB18030 sequence that `bytes` begins with, by the
 // encoding's byte ranges, or 0 when none begins there.
 std::size_t SequenceLength(std::string_view bytes) noexcept {
@@ -101,14 +116,13 @@ std::size_t SequenceLength(std::string_view bytes) noexcept {
     if (at(0) < 0x80) {
         return 1;
     }
-    if (at(0) == 0x80 || at(0) == 0xFF || bytes.size() < 2) {
+    if (!IsLead(at(0)) || bytes.size() < 2) {
         return 0;
     }
-    if ((at(1) >= 0x40 && at(1) <= 0x7E) || (at(1) >= 0x80 && at(1) <= 0xFE)) {
+    if (IsTrail(at(1))) {
         return 2;
     }
-    if (at(1) >= 0x30 && at(1) <= 0x39 && bytes.size() >= 4 && at(2) >= 0x81 && at(2) <= 0xFE && at(3) >= 0x30 &&
-        at(3) <= 0x39) {
+    if (IsDigit(at(1)) && bytes.size() >= 4 && IsLead(at(2)) && IsDigit(at(3))) {
         return 4;
     }
     return 0;

@@ -1,7 +1,8 @@
 // The encodings a table may come in and go out in: UTF-8, and GB18030 (of
 // which GBK and GB2312 are parts), as spreadsheets on a Chinese Windows
 // write them. Conversion is the platform's: iconv, or Windows' code page
-// 54936. A converter belongs to one run on one thread.
+// 54936, asked once for each two-byte GB18030 sequence a decoder meets. A
+// converter belongs to one run on one thread.
 #pragma once
 
 #include <cstddef>
