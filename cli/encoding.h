@@ -5,6 +5,7 @@
 // converter belongs to one run on one thread.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,17 @@ public:
         decoded_.clear();
         bad = decoder_->Decode(bytes, decoded_);
         return decoded_;
+    }
+
+    // The most bytes that `size` bytes read as.
+    [[nodiscard]] std::size_t Room(std::size_t size) const noexcept {
+        return decoder_ ? Gb18030Decoder::Room(size) : size;
+    }
+    // Read, written from `to`, which has Room(bytes.size()) bytes; returns
+    // the end of what it wrote.
+    char* ReadTo(std::string_view bytes, char* to, std::size_t& bad) {
+        bad = std::string_view::npos;
+        return decoder_ ? decoder_->DecodeTo(bytes, to, bad) : std::copy(bytes.begin(), bytes.end(), to);
     }
 
 private:

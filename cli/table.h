@@ -23,7 +23,7 @@ inline constexpr std::size_t MaxRecordBytes = std::size_t{1} << 20;
 
 struct Record {
     std::string_view text;     // the record's bytes as read, without its line end
-    std::string_view lineEnd;  // "\r\n", "\n", or "" for a last record without one
+    std::string_view lineEnd;  // "\r\n", "\n", or "" for a last record without one: literals, valid always
     std::uint64_t offset = 0;  // where the record begins in the input, in bytes
 };
 

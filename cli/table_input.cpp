@@ -5,7 +5,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -22,7 +21,7 @@ struct Batch {
     struct Entry {
         std::size_t begin;
         std::size_t length;
-        std::string_view lineEnd;  // a literal's, not a reader's buffer
+        std::string_view lineEnd;  // the reader's literal
         std::uint64_t offset;
         std::size_t bad;
     };
@@ -61,7 +60,7 @@ struct Batch {
     // Keeps the record whose text was written at Room(), up to `end`.
     void Add(const char* end, std::string_view lineEnd, std::uint64_t offset, std::size_t bad) {
         const auto length = static_cast<std::size_t>(end - (text_.get() + size_));
-        records_.push_back({size_, length, lineEnd == "\r\n" ? "\r\n" : lineEnd.empty() ? "" : "\n", offset, bad});
+        records_.push_back({size_, length, lineEnd, offset, bad});
         size_ += length;
     }
 
@@ -79,50 +78,32 @@ private:
 // Records read, split and decoded on the calling thread.
 class TableInput::Reader {
 public:
-    Reader(ByteSource& source, TableFormat format, Encoding encoding) : reader_(source, format) {
-        if (encoding == Encoding::Gb18030) {
-            decoder_.emplace();
-        }
-    }
+    Reader(ByteSource& source, TableFormat format, Encoding encoding) : reader_(source, format), text_(encoding) {}
 
     Result Next(TableRecord& record) {
         Record read;
         const Result result = reader_.Next(read);
+        record.text = text_.Read(read.text, record.bad);
         record.lineEnd = read.lineEnd;
         record.offset = read.offset;
-        record.bad = std::string_view::npos;
-        record.text = read.text;
-        if (result == Result::Record && decoder_) {
-            decoded_.clear();
-            record.bad = decoder_->Decode(read.text, decoded_);
-            record.text = decoded_;
-        }
         return result;
     }
     // Reads the next record as Next does, into `batch`.
     Result Append(Batch& batch) {
         Record read;
         const Result result = reader_.Next(read);
-        if (result != Result::Record) {
-            return result;
+        if (result == Result::Record) {
+            std::size_t bad = 0;
+            char* const end = text_.ReadTo(read.text, batch.Room(text_.Room(read.text.size())), bad);
+            batch.Add(end, read.lineEnd, read.offset, bad);
         }
-        std::size_t bad = std::string_view::npos;
-        char* end = nullptr;
-        if (decoder_) {
-            end = decoder_->DecodeTo(read.text, batch.Room(Gb18030Decoder::Room(read.text.size())), bad);
-        } else {
-            char* const to = batch.Room(read.text.size());
-            end = std::copy(read.text.begin(), read.text.end(), to);
-        }
-        batch.Add(end, read.lineEnd, read.offset, bad);
         return result;
     }
     [[nodiscard]] bool HadBom() const noexcept { return reader_.HadBom(); }
 
 private:
     RecordReader reader_;
-    std::optional<Gb18030Decoder> decoder_;
-    std::string decoded_;
+    InputText text_;
 };
 
 namespace {
