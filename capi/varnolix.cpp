@@ -18,7 +18,9 @@
 #include "answer/schema.h"
 #include "answer/utf8.h"
 #include "lookup/current_areas.h"
+#include "lookup/plate_number.h"
 #include "lookup/plate_query.h"
+#include "lookup/search.h"
 #include "lookup/version.h"
 
 namespace {
@@ -253,6 +255,86 @@ varnolix_result varnolix_areas(const char* query, size_t length, char* out, size
         for (const varnolix::CurrentArea* area : varnolix::SearchCurrentAreas(varnolix::DecodeUtf8Lossy(text))) {
             varnolix::AppendCurrentAreaJson(answer, *area, Book());
         }
+        return VARNOLIX_OK;
+    });
+}
+
+varnolix_result varnolix_lookup_many(const char* numbers, size_t length, varnolix_form form, char* out, size_t capacity,
+                                     size_t* needed) {
+    return Answer(out, capacity, needed, [&](std::string& answer) {
+        std::string_view rows;
+        if (!Text(numbers, length, rows) || (form != VARNOLIX_FORM_JSON && form != VARNOLIX_FORM_PLAIN)) {
+            return VARNOLIX_INVALID_ARGUMENT;
+        }
+        while (!rows.empty()) {
+            const std::size_t end = rows.find('\n');
+            std::string_view row = rows.substr(0, end);
+            rows.remove_prefix(end == std::string_view::npos ? rows.size() : end + 1);
+            if (end != std::string_view::npos && !row.empty() && row.back() == '\r') {
+                row.remove_suffix(1);
+            }
+            const varnolix::RowAnswer row_answer = varnolix::AnswerRow(row, Book());
+            if (form == VARNOLIX_FORM_JSON) {
+                varnolix::AppendJsonRow(answer, row, row_answer);
+            } else {
+                varnolix::AppendPlainRow(answer, row, row_answer);
+            }
+        }
+        return VARNOLIX_OK;
+    });
+}
+
+varnolix_result varnolix_search(const char* text, size_t length, char* out, size_t capacity, size_t* needed) {
+    return Answer(out, capacity, needed, [&](std::string& answer) {
+        std::string_view query;
+        if (!Text(text, length, query)) {
+            return VARNOLIX_INVALID_ARGUMENT;
+        }
+        const AnswerBook& book = Book();
+        varnolix::AppendSearchJson(answer, query, varnolix::Search(varnolix::DecodeUtf8Lossy(query), book.Index()),
+                                   book);
+        answer.pop_back();
+        return VARNOLIX_OK;
+    });
+}
+
+const char* varnolix_keyboard(void) {
+    return Constant([] {
+        const varnolix::PlateKeys keys = varnolix::PlateKeyboard();
+        std::string text;
+        char separator = '{';
+        for (const auto& [name, group] :
+             {std::pair{R"("heads":)", keys.heads}, std::pair{R"("serials":)", keys.serials},
+              std::pair{R"("suffixes":)", keys.suffixes}}) {
+            text += separator;
+            text += name;
+            char inner = '[';
+            for (const std::u16string_view key : group) {
+                text += inner;
+                varnolix::AppendJsonString(text, key);
+                inner = ',';
+            }
+            text += ']';
+            separator = ',';
+        }
+        text += '}';
+        return text;
+    });
+}
+
+varnolix_result varnolix_keys(const char* text, size_t length, char* out, size_t capacity, size_t* needed) {
+    return Answer(out, capacity, needed, [&](std::string& answer) {
+        std::string_view typed;
+        if (!Text(text, length, typed)) {
+            return VARNOLIX_INVALID_ARGUMENT;
+        }
+        answer = "[";
+        for (const std::u16string_view key :
+             varnolix::KeysThatMayFollow(varnolix::DecodeUtf8Lossy(typed), Book().Index())) {
+            answer += answer.size() == 1 ? "" : ",";
+            varnolix::AppendJsonString(answer, key);
+        }
+        answer += ']';
         return VARNOLIX_OK;
     });
 }

@@ -1,5 +1,6 @@
 #include "lookup/plate_number.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -556,7 +557,153 @@ void ReadColour(const ReadUnits& units, const PrefixIndex& index, ParsedPlate& p
     }
 }
 
+// What a plate's shape asks of one of its units, for MayBeginPlate: the
+// same tests as KindOf and OtherIssuerKind make, one unit at a time.
+enum class Asks : std::uint8_t {
+    Abbreviation,  // a province abbreviation, or its traditional form
+    PrefixLetter,  // a letter the abbreviation before it has a prefix with
+    Serial,
+    Digit,
+    Letter,
+    SmallPower,  // a small new-energy plate's first serial letter
+    LargePower,  // a large one's last
+    Suffix,      // a unit that SuffixKind reads after the prefix before it
+    Unit,        // the unit given
+};
+
+struct Ask {
+    Asks asks;
+    char16_t unit = 0;
+};
+
+// The shapes of every plate number ParseUnits reads, unit by unit: a
+// province's prefix and its serials (KindOf), then the other issuers'
+// (OtherIssuerKind).
+struct Shape {
+    std::array<Ask, LongestNumber> units;
+    std::size_t size;
+};
+
+constexpr Ask A{Asks::Abbreviation};
+constexpr Ask P{Asks::PrefixLetter};
+constexpr Ask S{Asks::Serial};
+constexpr Ask D{Asks::Digit};
+constexpr Ask L{Asks::Letter};
+
+constexpr Shape Shapes[] = {
+    {{{A, P, S, S, S, S, S}}, 7},                                         // regular
+    {{{A, P, S, S, S, S, {Asks::Suffix}}}, 7},                            // 挂 学 警 港 澳 领 试
+    {{{A, P, S, S, S, S, {Asks::Unit, u'应'}, {Asks::Unit, u'急'}}}, 8},  // emergency
+    {{{A, P, {Asks::SmallPower}, S, D, D, D, D}}, 8},                     // new energy, small
+    {{{A, P, D, D, D, D, D, {Asks::LargePower}}}, 8},                     // new energy, large
+    {{{{Asks::Unit, u'使'}, D, D, D, D, D, D}}, 7},                       // embassy, either way round
+    {{{D, D, D, D, D, D, {Asks::Unit, u'使'}}}, 7},
+    {{{{Asks::Unit, u'W'}, {Asks::Unit, u'J'}, A, D, D, D, D, S}}, 8},  // armed police, a province's
+    {{{{Asks::Unit, u'W'}, {Asks::Unit, u'J'}, D, D, D, D, S}}, 7},     // and the force's own
+    {{{{Asks::Unit, u'民'}, {Asks::Unit, u'航'}, S, S, S, S, S}}, 7},   // civil aviation
+    {{{L, L, D, D, D, D, D}}, 7},                                       // military
+};
+
+// Whether the unit at `at` in `units`, which hold all before it, is what
+// `ask` asks.
+bool Answers(Ask ask, const std::u16string& units, std::size_t at, const PrefixIndex& index) noexcept {
+    const char16_t read = units[at];
+    switch (ask.asks) {
+        case Asks::Abbreviation:
+            return AbbreviationIndex(Simplified(read)) != NoAbbreviation;
+        case Asks::PrefixLetter:
+            return at >= 1 && index.Find(Simplified(units[at - 1]), read) != nullptr;
+        case Asks::Serial:
+            return IsSerialUnit(read);
+        case Asks::Digit:
+            return IsDigit(read);
+        case Asks::Letter:
+            return IsLetter(read);
+        case Asks::SmallPower:
+            return SmallPlatePower(read) != PowerGroup::None;
+        case Asks::LargePower:
+            return LargePlatePower(read) != PowerGroup::None;
+        case Asks::Suffix: {
+            // after the prefix, which is the number's first two units
+            const PrefixEntry* const entry = at >= 2 ? index.Find(Simplified(units[0]), units[1]) : nullptr;
+            return entry != nullptr && SuffixKind(read, entry->prefix) != PlateKind::None;
+        }
+        case Asks::Unit:
+            return read == ask.unit;
+    }
+    return false;
+}
+
+// The plate keyboard's keys: the abbreviations, one key each, then those of
+// other issuers; the serials' letters and digits; the suffixes.
+constexpr auto HeadKeys = [] {
+    std::array<std::u16string_view, Abbreviations.size() + 3> keys{};
+    for (std::size_t i = 0; i < Abbreviations.size(); ++i) {
+        keys[i] = std::u16string_view(&Abbreviations[i], 1);
+    }
+    keys[Abbreviations.size()] = u"使";
+    keys[Abbreviations.size() + 1] = u"WJ";
+    keys[Abbreviations.size() + 2] = u"民航";
+    return keys;
+}();
+constexpr std::u16string_view SerialUnits = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr auto SerialKeys = [] {
+    std::array<std::u16string_view, SerialUnits.size()> keys{};
+    for (std::size_t i = 0; i < SerialUnits.size(); ++i) {
+        keys[i] = SerialUnits.substr(i, 1);
+    }
+    return keys;
+}();
+constexpr std::array<std::u16string_view, 8> SuffixKeys = {u"挂", u"学", u"警", u"港", u"澳", u"领", u"试", u"应急"};
+
 }  // namespace
+
+bool MayBeginPlate(std::u16string_view text, const PrefixIndex& index) {
+    std::u16string units;
+    for (const char16_t unit : text) {
+        const ReadUnit read = ReadWithClasses(unit);
+        if (read.unit != SeparatorMark) {
+            if (units.size() == LongestNumber) {
+                return false;
+            }
+            units += read.unit;
+        }
+    }
+    return std::any_of(std::begin(Shapes), std::end(Shapes), [&](const Shape& shape) {
+        if (units.size() > shape.size) {
+            return false;
+        }
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            if (!Answers(shape.units[i], units, i, index)) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+PlateKeys PlateKeyboard() noexcept {
+    return {HeadKeys, SerialKeys, SuffixKeys};
+}
+
+std::vector<std::u16string_view> KeysThatMayFollow(std::u16string_view text, const PrefixIndex& index) {
+    std::vector<std::u16string_view> keys;
+    if (!MayBeginPlate(text, index)) {
+        return keys;
+    }
+    std::u16string next(text);
+    const PlateKeys keyboard = PlateKeyboard();
+    for (const std::span<const std::u16string_view> group : {keyboard.heads, keyboard.serials, keyboard.suffixes}) {
+        for (const std::u16string_view key : group) {
+            next.resize(text.size());
+            next += key;
+            if (MayBeginPlate(next, index)) {
+                keys.push_back(key);
+            }
+        }
+    }
+    return keys;
+}
 
 namespace detail {
 

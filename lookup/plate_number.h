@@ -8,7 +8,9 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "lookup/prefix_index.h"
 
@@ -103,6 +105,30 @@ struct ParsedPlate {
 // Returns an error for anything else: an empty text, no abbreviation first,
 // or an abbreviation without a letter.
 ParsedPlate ParsePlateNumber(std::u16string_view text, const PrefixIndex& index) noexcept;
+
+// Returns whether some text that ParsePlateNumber reads as a plate number
+// (of any kind, without a colour after it), or as a bare prefix, begins with
+// the units of `text` as the grammar reads them (separators skipped,
+// full-width and small letters as capitals): true for an empty text, for
+// 粤, 粤b, 粤B·12 and WJ; false for 粤1, 粤B123456 and 挂. For a plate
+// keyboard, which offers only the keys that may come next.
+bool MayBeginPlate(std::u16string_view text, const PrefixIndex& index);
+
+// The keys of a plate keyboard, each a character or two that the grammar
+// reads, in the order a keyboard shows them.
+struct PlateKeys {
+    std::span<const std::u16string_view> heads;     // the abbreviations, then 使, WJ and 民航
+    std::span<const std::u16string_view> serials;   // the capital letters A–Z and the digits 0–9
+    std::span<const std::u16string_view> suffixes;  // the characters that end a plate: 挂 … 应急
+};
+
+// Returns the keys, lasting as long as the program.
+PlateKeys PlateKeyboard() noexcept;
+
+// Returns the keys of PlateKeyboard() that may come after `text`, those with
+// which MayBeginPlate is true, in the keyboard's order; none after a text no
+// plate begins with.
+std::vector<std::u16string_view> KeysThatMayFollow(std::u16string_view text, const PrefixIndex& index);
 
 namespace detail {
 // How the reading of a number goes, for ParsePlateUnits: the rules

@@ -92,6 +92,36 @@ static void queries(void) {
     CHECK(strncmp(out, "{\"prefix\":\"琼F\",\"current\":{\"area\":\"儋州市\",\"code\":\"460400\"", 62) == 0);
     CHECK(strlen(out) > 0 && out[strlen(out) - 1] == '\n');
     CHECK(varnolix_areas("无此地", strlen("无此地"), out, sizeof out, NULL) == VARNOLIX_OK && out[0] == '\0');
+    /* Many numbers: a row each, as each alone; a carriage return before a line feed is no part of a number. */
+    const char many[] = "粤B12345\r\n使189001\n\nZB00221";
+    CHECK(varnolix_lookup_many(many, strlen(many), VARNOLIX_FORM_PLAIN, out, sizeof out, NULL) == VARNOLIX_OK);
+    char* rows[4] = {
+        lookup("粤B12345", strlen("粤B12345"), VARNOLIX_FORM_PLAIN), lookup("使189001", strlen("使189001"), VARNOLIX_FORM_PLAIN),
+        lookup("", 0, VARNOLIX_FORM_PLAIN), lookup("ZB00221", strlen("ZB00221"), VARNOLIX_FORM_PLAIN)};
+    char joined[512] = "";
+    for (int i = 0; i < 4; ++i) {
+        CHECK(rows[i] != NULL && strlen(joined) + strlen(rows[i]) + 2 < sizeof joined);
+        if (rows[i] != NULL && strlen(joined) + strlen(rows[i]) + 2 < sizeof joined) {
+            strcat(joined, rows[i]);
+            strcat(joined, "\n");
+        }
+        free(rows[i]);
+    }
+    CHECK(strcmp(out, joined) == 0);
+    CHECK(varnolix_lookup_many(NULL, 0, VARNOLIX_FORM_JSON, out, sizeof out, NULL) == VARNOLIX_OK && out[0] == '\0');
+    /* The search box: what a text is taken for. */
+    CHECK(varnolix_search("襄阳", strlen("襄阳"), out, sizeof out, NULL) == VARNOLIX_OK &&
+          strncmp(out, "{\"query\":\"襄阳\",\"kind\":\"area\",\"areas\":[{\"prefix\":\"鄂F\"", 57) == 0);
+    char* found = NULL;
+    size_t size = 0;
+    CHECK(varnolix_search("420600", 6, NULL, 0, &size) == VARNOLIX_BUFFER_TOO_SMALL && (found = malloc(size)) != NULL);
+    CHECK(found != NULL && varnolix_search("420600", 6, found, size, NULL) == VARNOLIX_OK &&
+          strncmp(found, "{\"query\":\"420600\",\"kind\":\"division-code\"", 39) == 0);
+    free(found);
+    /* The keyboard's keys, and those that may follow a number typed so far. */
+    CHECK(strncmp(varnolix_keyboard(), "{\"heads\":[\"藏\",", 15) == 0 && strstr(varnolix_keyboard(), "\"应急\"]}") != NULL);
+    CHECK(varnolix_keys("粤B12345", strlen("粤B12345"), out, sizeof out, NULL) == VARNOLIX_OK && strcmp(out, "[\"D\",\"F\"]") == 0);
+    CHECK(varnolix_keys("挂", strlen("挂"), out, sizeof out, NULL) == VARNOLIX_OK && strcmp(out, "[]") == 0);
 }
 
 static void words(void) {
@@ -136,6 +166,9 @@ static void buffers(void) {
     CHECK(varnolix_label(NULL, 2, out, sizeof out, NULL) == VARNOLIX_INVALID_ARGUMENT);
     CHECK(varnolix_query_plate(NULL, 1, "A", 1, out, sizeof out, NULL) == VARNOLIX_INVALID_ARGUMENT);
     CHECK(varnolix_areas(NULL, 5, out, sizeof out, NULL) == VARNOLIX_INVALID_ARGUMENT);
+    CHECK(varnolix_lookup_many("1", 1, (varnolix_form)7, out, sizeof out, NULL) == VARNOLIX_INVALID_ARGUMENT);
+    CHECK(varnolix_search(NULL, 1, out, sizeof out, NULL) == VARNOLIX_INVALID_ARGUMENT);
+    CHECK(varnolix_keys(NULL, 1, out, sizeof out, NULL) == VARNOLIX_INVALID_ARGUMENT);
 }
 
 /* Threads answer at once, each what one thread alone answers. */

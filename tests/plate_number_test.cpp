@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -528,6 +529,130 @@ TEST(ParsePlateUnits, ReadsFromBytesAsFromUnits) {
          }) {
         SCOPED_TRACE(Utf8(text));
         ExpectSameFromBytes(text);
+    }
+}
+
+}  // namespace
+}  // namespace varnolix
+
+namespace varnolix {
+namespace {
+
+// Whether the grammar reads `text` as a plate number, or as a bare prefix,
+// with nothing after it: what a plate keyboard's keys may lead to.
+bool IsPlate(std::u16string_view text) {
+    const ParsedPlate parsed = ParsePlateNumber(text, Index());
+    return parsed.error == PlateError::None && parsed.validShape && parsed.colour == PlateColour::None;
+}
+
+TEST(MayBeginPlate, AsTypedKeyByKey) {
+    const std::pair<std::u16string_view, bool> cases[] = {
+        {u"", true},          {u"粤", true},          {u"粵", true},          {u"粤b", true},
+        {u"粤Ｂ·12", true},   {u"粤B1234", true},     {u"粤B1234应", true},   {u"粤BD1234", true},
+        {u"粤B12345D", true}, {u"粤Z1234港", true},   {u"使", true},          {u"18900", true},
+        {u"WJ", true},        {u"WJ粤", true},        {u"WJ1006X", true},     {u"民航", true},
+        {u"ZB", true},        {u"ZB00221", true},     {u"粤1", false},        {u"粤B123456", false},
+        {u"挂", false},       {u"粤B1234挂1", false}, {u"京A1234港", false},  {u"粤B12345X", false},
+        {u"粤BI1234", false}, {u"WJ粤A", false},      {u"民航B90161", false}, {u"ZB0022A", false},
+        {u"1890011", false},  {u"使18900A", false},   {u"粤BD12345A", false},
+    };
+    for (const auto& [text, may] : cases) {
+        EXPECT_EQ(MayBeginPlate(text, Index()), may) << Utf8(text);
+    }
+}
+
+TEST(KeysThatMayFollow, SwitchFromProvincesToSerialsAndSuffixes) {
+    const auto keys = [](std::u16string_view text) { return KeysThatMayFollow(text, Index()); };
+    const auto has = [](const std::vector<std::u16string_view>& all, std::u16string_view key) {
+        return std::find(all.begin(), all.end(), key) != all.end();
+    };
+    // Empty: every head; letters (WJ, the army's) and digits (the embassies'
+    // other way round), but no suffix.
+    const std::vector<std::u16string_view> first = keys(u"");
+    for (const std::u16string_view head : PlateKeyboard().heads) {
+        EXPECT_TRUE(has(first, head)) << Utf8(head);
+    }
+    EXPECT_TRUE(has(first, u"W"));
+    EXPECT_TRUE(has(first, u"1"));
+    EXPECT_FALSE(has(first, u"挂"));
+    // After a province every letter, I and O among them (a prefix's letter,
+    // not a serial's), and no digit.
+    const std::vector<std::u16string_view> province = keys(u"粤");
+    for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+        EXPECT_TRUE(has(province, std::u16string_view(&letter, 1)));
+    }
+    EXPECT_FALSE(has(province, u"0"));
+    EXPECT_FALSE(has(province, u"京"));
+    // After a prefix, serials but I and O; a suffix only after four serials.
+    const std::vector<std::u16string_view> prefix = keys(u"粤B");
+    EXPECT_FALSE(has(prefix, u"I"));
+    EXPECT_FALSE(has(prefix, u"O"));
+    EXPECT_TRUE(has(prefix, u"D"));
+    EXPECT_FALSE(has(prefix, u"学"));
+    EXPECT_TRUE(has(keys(u"粤B1234"), u"学"));
+    EXPECT_TRUE(has(keys(u"粤B1234"), u"应急"));
+    EXPECT_FALSE(has(keys(u"粤B1234"), u"港"));
+    EXPECT_TRUE(has(keys(u"粤Z1234"), u"港"));
+    // Six digits after a prefix make no plate; D or F after five does.
+    EXPECT_EQ(keys(u"粤B12345"), (std::vector<std::u16string_view>{u"D", u"F"}));
+    EXPECT_TRUE(keys(u"粤BD12345").empty());
+    EXPECT_TRUE(keys(u"挂").empty());
+}
+
+// Every key offered leads to a plate: from random keys pressed one after
+// another, the first keys that may follow, each time, reach a number the
+// grammar reads as a plate.
+TEST(KeysThatMayFollow, EveryKeyOfferedLeadsToAPlate) {
+    std::uint32_t seed = 12345;
+    const auto random = [&seed](std::size_t below) {
+        seed = seed * 1664525U + 1013904223U;
+        return static_cast<std::size_t>(seed >> 8U) % below;
+    };
+    for (int walk = 0; walk < 3000; ++walk) {
+        std::u16string text;
+        for (;;) {
+            const std::vector<std::u16string_view> keys = KeysThatMayFollow(text, Index());
+            if (keys.empty() || random(4) == 0) {
+                break;
+            }
+            text += keys[random(keys.size())];
+        }
+        std::u16string completed = text;
+        while (!IsPlate(completed)) {
+            const std::vector<std::u16string_view> keys = KeysThatMayFollow(completed, Index());
+            ASSERT_FALSE(keys.empty()) << Utf8(text) << " leads nowhere from " << Utf8(completed);
+            // A digit where one may come, which every serial takes.
+            const auto digit = std::find(keys.begin(), keys.end(), u"0");
+            completed += digit != keys.end() ? *digit : keys.front();
+        }
+    }
+}
+
+// No plate is left out: numbers the grammar reads as plates, found by
+// changing one unit at a time of plates of every shape, begin with keys the
+// keyboard offers at every step.
+TEST(MayBeginPlate, IsTrueOfEveryPrefixOfEveryPlate) {
+    const std::u16string_view units = u"粤京粵沪ADFGIJKOWZ0159使民航挂学警港澳领试应急";
+    std::vector<std::u16string> plates = {u"粤B12345",  u"粤B1234学", u"粤Z1234港", u"粤B1234应急", u"粤BD12345",
+                                          u"粤B12345F", u"使189001",  u"189001使",  u"WJ粤1006X",   u"WJ1006X",
+                                          u"民航B9016", u"ZB00221",   u"粵B"};
+    std::uint32_t seed = 54321;
+    const auto random = [&seed](std::size_t below) {
+        seed = seed * 1664525U + 1013904223U;
+        return static_cast<std::size_t>(seed >> 8U) % below;
+    };
+    for (int step = 0; step < 200000; ++step) {
+        std::u16string plate = plates[random(plates.size())];
+        plate[random(plate.size())] = units[random(units.size())];
+        if (!IsPlate(plate)) {
+            continue;
+        }
+        for (std::size_t size = 0; size <= plate.size(); ++size) {
+            ASSERT_TRUE(MayBeginPlate(std::u16string_view(plate).substr(0, size), Index())) << Utf8(plate);
+        }
+        if (plates.size() < 5000) {
+            plates.push_back(plate);
+        }
     }
 }
 

@@ -125,6 +125,36 @@ VARNOLIX_API varnolix_result varnolix_query_place(const char* place, size_t leng
 VARNOLIX_API varnolix_result varnolix_areas(const char* query, size_t length, char* out, size_t capacity,
                                             size_t* needed);
 
+/* Writes the answers to many plate numbers, the lines of `numbers` (`length`
+ * bytes; a line ends at a line feed, with or without a carriage return
+ * before it, and a last line feed ends the last line), in `form`: one row
+ * per line, each ending in a line break, exactly as varnolix_lookup answers
+ * each line alone; an empty text for an empty `numbers`. */
+VARNOLIX_API varnolix_result varnolix_lookup_many(const char* numbers, size_t length, varnolix_form form, char* out,
+                                                  size_t capacity, size_t* needed);
+
+/* Writes what the search text `text` asks for and its answer, as one JSON
+ * object, exactly as varnolix-lookup --json --search prints it without the
+ * line break: {"query":…,"kind":…,"answer":{…},"people":{"headline":…,
+ * "sentences":[…]},"areas":[…],"lines":[…]}. "kind" is a code of the
+ * "query" family: a plate number, a prefix, a province, a place, an area or
+ * a division code, or "nothing" for a text of separators alone. */
+VARNOLIX_API varnolix_result varnolix_search(const char* text, size_t length, char* out, size_t capacity,
+                                             size_t* needed);
+
+/* Returns the keys of a plate keyboard as one JSON object,
+ * {"heads":["京",…,"使","WJ","民航"],"serials":["A",…,"9"],"suffixes":["挂",…,"应急"]},
+ * each key a text to add to the number typed so far. Never NULL; lives as
+ * long as the library. */
+VARNOLIX_API const char* varnolix_keyboard(void);
+
+/* Writes the keys of varnolix_keyboard() that may come after `text`, the
+ * number typed so far, as a JSON array in the keyboard's order: those after
+ * which some plate number the grammar reads (or a bare prefix) may still be
+ * typed. [] after a text no plate number begins with. */
+VARNOLIX_API varnolix_result varnolix_keys(const char* text, size_t length, char* out, size_t capacity,
+                                           size_t* needed);
+
 #ifdef __cplusplus
 }
 #endif
