@@ -581,7 +581,7 @@ struct Ask {
 // (OtherIssuerKind).
 struct Shape {
     std::array<Ask, LongestNumber> units;
-    std::size_t size;
+    std::size_t size = 0;
 };
 
 constexpr Ask A{Asks::Abbreviation};
