@@ -109,6 +109,22 @@ void AppendDataDatesJson(std::string& out) {
     out += before == '{' ? "{}" : "}";
 }
 
+namespace {
+
+// Appends "people":{"headline":…,"sentences":[…]}.
+void AppendPeopleJson(std::string& out, const PeopleAnswer& people) {
+    out += R"("people":{"headline":)";
+    AppendJsonString(out, DecodeUtf8Lossy(people.headline));
+    out += R"(,"sentences":[)";
+    for (std::size_t i = 0; i < people.sentences.size(); ++i) {
+        out += i > 0 ? "," : "";
+        AppendJsonString(out, DecodeUtf8Lossy(people.sentences[i]));
+    }
+    out += "]}";
+}
+
+}  // namespace
+
 void AppendSearchJson(std::string& out, std::string_view input, const QueryAnswer& query, const AnswerBook& book) {
     out += R"({"query":)";
     AppendJsonString(out, DecodeUtf8Lossy(input));
@@ -120,21 +136,25 @@ void AppendSearchJson(std::string& out, std::string_view input, const QueryAnswe
         out += R"(,"answer":)";
         AppendJsonRow(out, input, answer);
         out.pop_back();  // its line break
-        const PeopleAnswer people = ForPeople(answer);
-        out += R"(,"people":{"headline":)";
-        AppendJsonString(out, DecodeUtf8Lossy(people.headline));
-        out += R"(,"sentences":[)";
-        for (std::size_t i = 0; i < people.sentences.size(); ++i) {
-            out += i > 0 ? "," : "";
-            AppendJsonString(out, DecodeUtf8Lossy(people.sentences[i]));
-        }
-        out += "]}";
+    }
+    if (query.kind != QueryKind::None) {
+        out += ',';
+        AppendPeopleJson(out, ForPeople(input, query, book));
     }
     out += R"(,"areas":[)";
     for (std::size_t i = 0; i < query.prefixes.size(); ++i) {
+        const CurrentArea& area = *query.prefixes[i];
         out += i > 0 ? "," : "";
-        AppendCurrentAreaJson(out, *query.prefixes[i], book);
-        out.pop_back();
+        AppendCurrentAreaJson(out, area, book);
+        out.pop_back();  // its line break
+        if (query.prefixes.size() > 1) {
+            out.pop_back();  // and its end, for the prefix's own answer for people
+            out += ',';
+            std::string prefix;
+            AppendUtf8(prefix, std::u16string{area.abbreviation, area.letter});
+            AppendPeopleJson(out, ForPeople(AnswerRow(prefix, book)));
+            out += '}';
+        }
     }
     out += R"(],"lines":[)";
     for (std::size_t i = 0; i < query.lines.size(); ++i) {

@@ -53,11 +53,13 @@ void AppendDataDatesJson(std::string& out);
 // shown as U+FFFD), which Search read as `query`, as one JSON object and a
 // line break: {"query":…,"kind":…,"answer":{…},"people":{…},"areas":[…],
 // "lines":[…]}. "kind" is the QueryKind's code; "answer" is the answer row
-// AppendJsonRow writes, for a plate number or prefix only, and "people" the
-// same in plain Chinese, {"headline":…,"sentences":[…]} as ForPeople gives
-// it; "areas" the prefixes that
-// answer, each as AppendCurrentAreaJson writes it; "lines" the 2018 table's
-// lines as the window's query gives them. Empty lists are written as [].
+// AppendJsonRow writes, for a plate number or prefix only; "people" the
+// answer in plain Chinese, {"headline":…,"sentences":[…]} as
+// ForPeople(input, query, book) gives it, for every kind but "nothing";
+// "areas" the prefixes that answer, each as AppendCurrentAreaJson writes it,
+// and where more than one answers, each with its own "people"; "lines" the
+// 2018 table's lines as the window's query gives them. Empty lists are
+// written as [].
 void AppendSearchJson(std::string& out, std::string_view input, const QueryAnswer& query, const AnswerBook& book);
 
 // Appends the same for people reading a terminal: for a plate number or

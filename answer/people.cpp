@@ -1,5 +1,7 @@
 #include "answer/people.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "answer/codes.h"
@@ -109,6 +111,39 @@ PeopleAnswer ForPeople(const RowAnswer& answer) {
     }
     if (const RowNote note = NoteOf(answer); note != RowNote::None) {
         people.sentences.push_back(std::string(WordsOf(note).label) + "。");
+    }
+    return people;
+}
+
+PeopleAnswer ForPeople(std::string_view input, const QueryAnswer& query, const AnswerBook& book) {
+    if (query.kind == QueryKind::None) {
+        return {};
+    }
+    const bool ascii = std::all_of(input.begin(), input.end(), [](char byte) { return (byte & 0x80) == 0; });
+    if (query.kind == QueryKind::Number || query.kind == QueryKind::Prefix) {
+        RowAnswer row = AnswerRow(input, book);
+        // A text in Chinese that is neither a number nor a place the data
+        // name was most likely meant as a place.
+        if (ascii || row.status != Status::Invalid || row.error != RowError::NoProvince) {
+            return ForPeople(row);
+        }
+    }
+    if (query.prefixes.size() == 1) {
+        const CurrentArea& area = *query.prefixes.front();
+        return ForPeople(AnswerRow(Utf8(std::u16string{area.abbreviation, area.letter}), book));
+    }
+    PeopleAnswer people;
+    std::string searched(input);
+    if (query.kind == QueryKind::Province && !query.prefixes.empty()) {
+        const char16_t abbreviation = query.prefixes.front()->abbreviation;
+        searched = Utf8(std::u16string_view(&abbreviation, 1)) + " · " + Utf8(book.Index().ProvinceOf(abbreviation));
+    }
+    if (query.prefixes.empty()) {
+        people.headline = "没有找到“" + searched + "”";
+        people.sentences.emplace_back(
+            "可以输入车牌号码（粤B12345）、号牌前缀（粤B）、省份简称（粤）、地名（沧州、襄阳）或区划代码（420600）。");
+    } else {
+        people.headline = searched + "：" + std::to_string(query.prefixes.size()) + " 个号牌前缀";
     }
     return people;
 }

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "answer/answer_book.h"
 #include "answer/rows.h"
+#include "lookup/search.h"
 
 namespace varnolix {
 
@@ -28,5 +31,14 @@ struct PeopleAnswer {
 
 // Returns `answer` in plain Chinese.
 PeopleAnswer ForPeople(const RowAnswer& answer);
+
+// Returns the answer to the search text `input` (UTF-8), whose query is
+// `query`, in plain Chinese: a plate number's or prefix's as ForPeople
+// gives it; for the prefixes that answer a province, place, area or code,
+// the one prefix's where one answers, else what was searched and how many
+// prefixes answer (粤 · 广东省：22 个号牌前缀), each prefix's own answer
+// being ForPeople of its row; where none answers, that nothing was found
+// and what may be searched. Empty for a query of kind None.
+PeopleAnswer ForPeople(std::string_view input, const QueryAnswer& query, const AnswerBook& book);
 
 }  // namespace varnolix
