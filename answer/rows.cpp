@@ -12,21 +12,6 @@ bool IsControl(char16_t unit) noexcept {
     return unit < 0x20 || unit == 0x7F;
 }
 
-// The input as it may be shown: decoded leniently, cut at EchoLimit units
-// when it was too long to read.
-std::u16string ShownInput(std::string_view input) {
-    // Of a row too long to read only the first EchoLimit units are shown: a
-    // unit takes at most three bytes, and no sequence more than four, so the
-    // bytes beyond these never change them.
-    constexpr std::size_t ShownBytes = 3 * EchoLimit + 3;
-    std::u16string shown = DecodeUtf8Lossy(input.substr(0, input.size() > MaxRowBytes ? ShownBytes : MaxRowBytes));
-    if (input.size() > MaxRowBytes) {
-        shown.resize(std::min(shown.size(), EchoLimit));
-        shown += u'…';
-    }
-    return shown;
-}
-
 void AppendPlainInput(std::string& out, std::string_view input, const RowAnswer& answer) {
     // The common case: read, and printable; copied as it is. A quote or
     // backslash, which JSON escapes, is printable here.
@@ -107,6 +92,19 @@ RowAnswer AnswerRow(std::string_view row, const AnswerBook& book) {
         answer.status = Status::NotFound;
     }
     return answer;
+}
+
+std::u16string ShownInput(std::string_view input) {
+    // Of a row too long to read only the first EchoLimit units are shown: a
+    // unit takes at most three bytes, and no sequence more than four, so the
+    // bytes beyond these never change them.
+    constexpr std::size_t ShownBytes = 3 * EchoLimit + 3;
+    std::u16string shown = DecodeUtf8Lossy(input.substr(0, input.size() > MaxRowBytes ? ShownBytes : MaxRowBytes));
+    if (input.size() > MaxRowBytes) {
+        shown.resize(std::min(shown.size(), EchoLimit));
+        shown += u'…';
+    }
+    return shown;
 }
 
 RowAnswer OverlongRow() noexcept {

@@ -50,6 +50,12 @@ RowAnswer AnswerRow(std::string_view row, const AnswerBook& book);
 // The answer for a row longer than MaxRowBytes, which is not read.
 RowAnswer OverlongRow() noexcept;
 
+// Returns `input` as an answer shows a row it does not echo as it is:
+// decoded with U+FFFD for the first byte of each invalid sequence, and, for
+// a row longer than MaxRowBytes, only its first EchoLimit units followed by
+// an ellipsis.
+std::u16string ShownInput(std::string_view input);
+
 // Returns the note on a valid row: that the number's shape is not a plate's,
 // or none; none for an invalid row.
 RowNote NoteOf(const RowAnswer& answer) noexcept;
