@@ -20,6 +20,7 @@
 #include "answer/utf8.h"
 #include "cli/fast_rows.h"
 #include "cli/files.h"
+#include "lookup/plate_number.h"
 #include "lookup/plate_query.h"
 #include "lookup/search.h"
 #include "lookup/version.h"
@@ -91,6 +92,7 @@ std::string UsageText() {
         "       varnolix-lookup [--json] --region PLACE\n"
         "       varnolix-lookup [--json] --area PLACE|CODE\n"
         "       varnolix-lookup [--json] --search TEXT\n"
+        "       varnolix-lookup [--json] --keys TEXT\n"
         "       varnolix-lookup [--json] --list [--current]\n"
         "       varnolix-lookup --help | --version\n"
         "\n"
@@ -140,6 +142,8 @@ std::string UsageText() {
         "                    row; an abbreviation (粤), a place (沧州), today's name or\n"
         "                    a former one (襄阳, 襄樊), or a division code's digits\n"
         "                    get the prefixes that answer, as --area shows them\n"
+        "  --keys TEXT       the keys of a plate keyboard that may come after TEXT,\n"
+        "                    a number typed so far, one per line (粤B12345: D, F)\n"
         "  --json            answers as JSON Lines\n"
         "  --list            the table's lines\n"
         "  --list --current  where each prefix issues plates today, from open data:\n"
@@ -198,6 +202,7 @@ enum class Mode : std::uint8_t {
     Region,   // --region
     Area,     // --area
     Search,   // --search
+    Keys,     // --keys
     Count,
 };
 
@@ -268,6 +273,7 @@ constexpr ModeOption ModeOptions[] = {
     {"--region", Mode::Region, 1, "a place"},
     {"--area", Mode::Area, 1, "a place or a division code"},
     {"--search", Mode::Search, 1, "a text to search for"},
+    {"--keys", Mode::Keys, 1, "a number typed so far"},
 };
 
 // The options that take a value, and what a missing value is.
@@ -527,6 +533,7 @@ public:
     int Region();
     int Area();
     int Search();
+    int Keys();
 
     // TableEvents: a table's rows as they are answered, and what is noted
     // about it.
@@ -683,7 +690,7 @@ private:
 
 // What each mode runs, in Mode's order.
 constexpr int (Tool::*ModeFunctions[])() = {&Tool::Rows,   &Tool::List, &Tool::Current, &Tool::Plate,
-                                            &Tool::Region, &Tool::Area, &Tool::Search};
+                                            &Tool::Region, &Tool::Area, &Tool::Search,  &Tool::Keys};
 static_assert(std::size(ModeFunctions) == static_cast<std::size_t>(Mode::Count));
 
 int Tool::Run(std::span<const std::string_view> args) {
@@ -761,6 +768,26 @@ int Tool::Search() {
         return Finish(ExitFor(AnswerRow(input, book).status));
     }
     return Finish(query.prefixes.empty() ? ExitNotFound : ExitFound);
+}
+
+int Tool::Keys() {
+    const std::vector<std::u16string_view> keys = KeysThatMayFollow(options_.operands[0], Book().Index());
+    std::string& out = out_->Text();
+    if (options_.json) {
+        out += '[';
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            out += i > 0 ? "," : "";
+            AppendJsonString(out, keys[i]);
+        }
+        out += "]\n";
+    } else {
+        for (const std::u16string_view key : keys) {
+            AppendUtf8(out, key);
+            out += '\n';
+        }
+    }
+    out_->EndRow();
+    return Finish(keys.empty() ? ExitNotFound : ExitFound);
 }
 
 int Tool::Areas(std::span<const CurrentArea* const> areas) {

@@ -48,6 +48,9 @@ check batch 1 '粤B12345\tfound\tregular\t粤B广东省（粤）深圳市\t\t深
 check json 0 '{"input":"粤BD12345","status":"found","prefix":"粤B","kind":"new-energy","energy":"battery-electric","province":"广东省","province_name":"广东省","province_code":"440000","region":"深圳市","current":{"area":"深圳市","code":"440300","status":"current","seat":{"lat":22.55,"lon":114.05}},"lines":["粤B广东省（粤）深圳市"]}\n' '' '' --json 粤BD12345
 check current-json 0 '{"input":"鄂F12345","status":"found","prefix":"鄂F","kind":"regular","province":"湖北省","province_name":"湖北省","province_code":"420000","region":"襄樊市","current":{"area":"襄阳市","code":"420600","status":"renamed","since":2010,"seat":{"lat":32.07,"lon":112.15}},"lines":["鄂F湖北省（鄂）襄樊市"]}\n' '' '' --json 鄂F12345
 check search-area 0 '{"query":"襄阳","kind":"area","people":{"headline":"鄂F · 湖北省襄阳市","sentences":["2018 年表中写作襄樊市，2010 年更名为襄阳市。"]},"areas":[{"prefix":"鄂F","current":{"area":"襄阳市","code":"420600","status":"renamed","since":2010,"seat":{"lat":32.07,"lon":112.15}},"table":["鄂F湖北省（鄂）襄樊市"]}],"lines":[]}\n' '' '' --json --search 襄阳
+check keys-after-five-digits 0 'D\nF\n' '' '' --keys 粤B12345
+check keys-json-after-a-province 0 '["WJ","A","B","C","D","E","F","G","H","I","J","K","L","M","N","O","P","Q","R","S","T","U","V","W","X","Y","Z"]\n' '' '' --json --keys 粤
+check keys-none 1 '' '' '' --keys 挂
 check search-nothing 1 'prefix\tarea\tcode\tstatus\tsince\ttable\n' '' '' --search ' '
 check bad-utf8-argument 2 '' "varnolix-lookup: error: the first operand of --region is not valid UTF-8\nTry 'varnolix-lookup --help' for more information.\n" '' --region $'\xff'
 check usage 2 '' "varnolix-lookup: error: no plate number given\nTry 'varnolix-lookup --help' for more information.\n" ''
