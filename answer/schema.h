@@ -40,14 +40,17 @@ enum class Field : std::uint8_t {
 inline constexpr std::size_t FieldCount = static_cast<std::size_t>(Field::Count);
 
 struct FieldDeclaration {
-    std::string_view name;     // the column's name: "area_status"
-    std::string_view json;     // where JSON holds it: "current.status"; within "current" for today's area
-    std::string_view meaning;  // one line, for --help and the documentation
-    std::string_view label;    // its heading for people, in Chinese: 今属地区
+    std::string_view name;   // the column's name: "area_status"
+    std::string_view json;   // where JSON holds it: "current.status"; within "current" for today's area
+    std::string_view label;  // its heading for people, in Chinese: 今属地区
 };
 
 // Returns the declaration of `field`.
 const FieldDeclaration& Declaration(Field field) noexcept;
+
+// Returns what `field` means, in one line, for --help and the
+// documentation.
+std::string_view MeaningOf(Field field) noexcept;
 
 // The columns of a plain answer row, tab-separated, in this order. Columns
 // are only ever added at the end, so that scripts that read the first ones

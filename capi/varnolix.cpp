@@ -152,7 +152,7 @@ const char* varnolix_schema(void) {
             text += R"(,"json":)";
             AppendJsonText(text, field.json);
             text += R"(,"meaning":)";
-            AppendJsonText(text, field.meaning);
+            AppendJsonText(text, varnolix::MeaningOf(static_cast<varnolix::Field>(i)));
             text += R"(,"label":)";
             AppendJsonText(text, field.label);
             text += '}';

@@ -95,7 +95,7 @@ TEST(Schema, EveryFieldIsDeclaredOnceAndEveryFormNamesItsOwn) {
     for (std::size_t i = 0; i < FieldCount; ++i) {
         const FieldDeclaration& declaration = Declaration(static_cast<Field>(i));
         EXPECT_TRUE(names.insert(declaration.name).second) << declaration.name;
-        EXPECT_FALSE(declaration.meaning.empty()) << declaration.name;
+        EXPECT_FALSE(MeaningOf(static_cast<Field>(i)).empty()) << declaration.name;
         EXPECT_TRUE(declaration.json == declaration.name ||
                     declaration.json.substr(declaration.json.find('.') + 1) == declaration.name ||
                     (declaration.name == "area_status" && declaration.json == "current.status"))
