@@ -111,7 +111,7 @@ static void queries(void) {
     CHECK(varnolix_lookup_many(NULL, 0, VARNOLIX_FORM_JSON, out, sizeof out, NULL) == VARNOLIX_OK && out[0] == '\0');
     /* The search box: what a text is taken for. */
     CHECK(varnolix_search("襄阳", strlen("襄阳"), out, sizeof out, NULL) == VARNOLIX_OK &&
-          strncmp(out, "{\"query\":\"襄阳\",\"kind\":\"area\",\"areas\":[{\"prefix\":\"鄂F\"", 57) == 0);
+          strncmp(out, "{\"query\":\"襄阳\",\"kind\":\"area\",\"people\":{\"headline\":\"鄂F · 湖北省襄阳市\"", 81) == 0);
     char* found = NULL;
     size_t size = 0;
     CHECK(varnolix_search("420600", 6, NULL, 0, &size) == VARNOLIX_BUFFER_TOO_SMALL && (found = malloc(size)) != NULL);
