@@ -19,8 +19,9 @@
 #   hardening  readelf (scripts/hardening.sh)
 #   tools      screenshots and the benchmark scripts: Xvfb, xdotool,
 #              ImageMagick, hyperfine, openpyxl and pandas (workbooks)
-#   web        the web page (scripts/web.sh): Emscripten, Chromium, the
-#              Song face, and what builds varnolix-lookup to compare with
+#   web        the web page (scripts/web.sh): Emscripten, esbuild, Chromium, the
+#              Song face and a sans-serif Chinese face (WenQuanYi Micro Hei,
+#              as a phone has one), and what builds varnolix-lookup to compare with
 #              (the libraries the page's own build needs are built from
 #              Debian's sources by scripts/deps.sh)
 # Each script asks for what it uses: scripts/run.sh for build and run,
@@ -38,7 +39,7 @@ declare -A groups=(
     [package]="dpkg-dev file desktop-file-utils appstream lintian"
     [hardening]="binutils"
     [tools]="xvfb xauth xdotool imagemagick hyperfine time python3-openpyxl python3-pandas"
-    [web]="build-essential cmake ninja-build python3 librsvg2-bin emscripten chromium fonts-arphic-uming pkg-config zlib1g-dev libminizip-dev libexpat1-dev libxlsxwriter-dev"
+    [web]="build-essential cmake ninja-build python3 librsvg2-bin emscripten esbuild chromium fonts-arphic-uming fonts-wqy-microhei pkg-config zlib1g-dev libminizip-dev libexpat1-dev libxlsxwriter-dev"
 )
 order=(build library run test lint fuzz package hardening tools web)
 

@@ -14,6 +14,7 @@
 
 #include "answer/listings.h"
 #include "answer/utf8.h"
+#include "lookup/current_areas.h"
 #include "lookup/plate_query.h"
 #include "lookup/plate_table.h"
 #include "ui/rules/window_rules.h"
@@ -97,20 +98,21 @@ VARNOLIX_EXPORT const char* page_region(std::size_t units) {
     return Query(varnolix::ToUtf8(place), varnolix::QueryByRegion(place));
 }
 
-// varnolix_lookup in JSON for the plate number in the input's first `units`
-// units.
-VARNOLIX_EXPORT const char* page_number(std::size_t units) {
-    const std::string number = Input(0, units);
+// varnolix_search for the search box's text, the input's first `units`
+// units: what it asks for and its answer, for people and as JSON.
+VARNOLIX_EXPORT const char* page_search(std::size_t units) {
+    const std::string text = Input(0, units);
     return Kept([&](char* out, std::size_t capacity, std::size_t* needed) {
-        return varnolix_lookup(number.data(), number.size(), VARNOLIX_FORM_JSON, out, capacity, needed);
+        return varnolix_search(text.data(), text.size(), out, capacity, needed);
     });
 }
 
-// varnolix_areas for the input's first `units` units.
-VARNOLIX_EXPORT const char* page_areas(std::size_t units) {
-    const std::string query = Input(0, units);
+// varnolix_keys for the number typed so far, the input's first `units`
+// units: the keys of the plate keyboard that may come next.
+VARNOLIX_EXPORT const char* page_keys(std::size_t units) {
+    const std::string text = Input(0, units);
     return Kept([&](char* out, std::size_t capacity, std::size_t* needed) {
-        return varnolix_areas(query.data(), query.size(), out, capacity, needed);
+        return varnolix_keys(text.data(), text.size(), out, capacity, needed);
     });
 }
 
@@ -123,8 +125,9 @@ VARNOLIX_EXPORT std::size_t page_output_size() {
 // lasting as long as the module: {"version":…, "status":… (the window's
 // status line), "provinces":[…] (the window's province list, in its
 // order), "dates":{…} (of the data) and "datesText" (the same for people),
-// "schema":{…} (every field, and every
-// code with its text and Chinese label, as varnolix_schema() gives them)}.
+// "keyboard":{…} (the plate keyboard's keys, as varnolix_keyboard() gives
+// them), "seats":[["粤B",2255,11405],…] (every prefix with a seat today, and
+// the seat's latitude and longitude in hundredths of a degree)}.
 VARNOLIX_EXPORT const char* page_about() {
     static const std::string about = [] {
         std::string text = R"({"version":")";
@@ -143,9 +146,18 @@ VARNOLIX_EXPORT const char* page_about() {
         std::string dates;
         varnolix::AppendDataDatesTextZh(dates);
         varnolix::AppendJsonString(text, varnolix::DecodeUtf8Lossy(dates));
-        text += R"(,"schema":)";
-        text += ::varnolix_schema();
-        text += '}';
+        text += R"(,"keyboard":)";
+        text += ::varnolix_keyboard();
+        text += R"(,"seats":[)";
+        for (const varnolix::CurrentArea& area : varnolix::CurrentAreas()) {
+            if (area.code == 0) {
+                continue;  // no division, so no seat
+            }
+            text += text.back() == '[' ? "[" : ",[";
+            varnolix::AppendJsonString(text, std::u16string{area.abbreviation, area.letter});
+            text += ',' + std::to_string(area.latitude) + ',' + std::to_string(area.longitude) + ']';
+        }
+        text += "]}";
         return text;
     }();
     return about.c_str();

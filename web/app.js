@@ -1,5 +1,7 @@
-// The page around the engine: it takes a query from a form, the address or
-// the recent list and shows the engine's answer, as text, never as markup.
+// The page around the engine: it takes a query from the search box, its
+// keyboard, the 2018 forms or the address and shows the engine's answer, as
+// text, never as markup. What a text is, what it answers and in which
+// words, and which keys may follow, are all the engine's.
 'use strict';
 
 (function () {
@@ -10,110 +12,173 @@
         if (tag === 'button') node.type = 'button';
         return node;
     };
+    const SVG = 'http://www.w3.org/2000/svg';
 
-    // Each query's fields, named alike in the address and as input ids.
-    const FIELDS = { plate: ['province', 'letter'], place: ['place'], number: ['number'], area: ['area'] };
-    const NAMES = { plate: '按车牌', place: '按地名', number: '整牌', area: '今日区划' };
+    // Each query's fields, named alike in the address and as input ids: the
+    // search box, and the 2018 table's two queries.
+    const FIELDS = { q: ['q'], plate: ['province', 'letter'], place: ['place'] };
+    // Older addresses, answered by the search box now.
+    const OLD = ['number', 'area'];
+    const NAMES = { q: '', plate: '2018 按车牌', place: '2018 按地名' };
     const LONGEST = 1000; // longer queries stay out of the address and the recent list
     const RECENT = 'varnolix.recent';
-    // Today's area in one line: 襄阳市，420600，2010 年更名.
-    function today(now) {
-        if (!now) return '无资料';
-        const change = engine.label(now.status);
-        return [now.area || (now.status === 'dissolved' ? '无单一地区' : '不详'), now.code,
-            now.since ? now.since + ' 年' + change : change].filter(Boolean).join('，');
-    }
+    const SAY_AFTER = 700; // ms of quiet typing before an answer is read out
 
     let engine = null;
     let answers = 0;
-    let copyText = '';
+    let shareText = '';
     let recent = [];
     let shown = location.hash; // the address last answered or written
+    let sayTimer = 0;
+    let said = '';
     const waiting = [];
     const notice = $('notice');
-    const bar = $('copybar');
-    const copied = $('copied');
+    const box = $('q');
+    const keyboard = $('keyboard');
     const province = $('province');
     const provinces = $('provinces');
-
-    // The copy button goes beside the answer it copies; a message has none.
-    function answered(where, text) {
-        notice.hidden = !!where;
-        bar.hidden = !where;
-        copied.textContent = '';
-        if (where) where.append(bar);
-        copyText = text;
-    }
+    const live = $('live');
 
     function tell(message) {
         notice.textContent = message;
-        answered();
+        notice.hidden = false;
         notice.scrollIntoView({ block: 'nearest' });
     }
 
-    function showLines(answer) {
-        $('lines').replaceChildren(...answer.lines.map((line) => make('li', line)));
-        answered($('table'), answer.lines.join('\n'));
+    // One sentence for the live region, read once when the typing stops.
+    function say(text, now) {
+        clearTimeout(sayTimer);
+        const speak = () => {
+            if (text !== said) live.textContent = said = text;
+        };
+        if (now) speak();
+        else sayTimer = setTimeout(speak, SAY_AFTER);
     }
 
-    function showNumber(answer) {
-        const facts = [];
-        const fact = (term, text) => facts.push(make('dt', term), make('dd', text));
-        if (answer.status === 'invalid') {
-            fact('原因', engine.label(answer.error_code));
-        } else {
-            if (answer.kind) fact('种类', engine.label(answer.kind) + '号牌' + (answer.energy ? '（' + engine.label(answer.energy) + '）' : ''));
-            if (answer.colour) fact('颜色', engine.label(answer.colour));
-            if (answer.province) fact('省份', answer.province);
-            if (answer.prefix) {
-                fact('前缀', answer.prefix);
-                fact('归属', '2018 表 ' + (answer.region || '未收录') + ' → 今 ' + today(answer.current));
-            }
-            answer.lines.forEach((line) => fact('2018 表', line));
-            if (answer.note_code) fact('注意', engine.label(answer.note_code));
+    // A map of the prefectures' seats as dots, no borders: x east, y north,
+    // scaled at 35°N, hundredths of a degree in.
+    const WEST = 7300;
+    const NORTH = 5400;
+    const SCALE = 0.082;
+    const SQUEEZE = 0.82;
+    function dot(group, lat, lon, radius, className) {
+        const circle = document.createElementNS(SVG, 'circle');
+        circle.setAttribute('cx', ((lon - WEST) * SCALE * SQUEEZE).toFixed(1));
+        circle.setAttribute('cy', ((NORTH - lat) * SCALE).toFixed(1));
+        circle.setAttribute('r', radius);
+        if (className) circle.setAttribute('class', className);
+        circle.dataset.lat = lat;
+        circle.dataset.lon = lon;
+        group.append(circle);
+        return circle;
+    }
+
+    let seatDots = [];
+    function drawSeats() {
+        const group = $('dots');
+        const seen = new Set();
+        seatDots = [];
+        for (const [prefix, lat, lon] of engine.about.seats) {
+            const key = lat + ',' + lon;
+            if (seen.has(key)) continue;
+            seen.add(key);
+            seatDots.push([prefix[0], dot(group, lat, lon, 3)]);
         }
-        $('number-head').textContent = (answer.input && answer.input + '：') + engine.label(answer.status);
-        $('number-facts').replaceChildren(...facts);
-        $('number-json').textContent = answer.json;
-        const region = $('number-answer');
-        region.hidden = false;
-        answered(region, answer.json);
     }
 
-    function showAreas(answer) {
-        const texts = [];
-        $('areas').replaceChildren(...answer.areas.map((area) => {
-            const now = area.prefix + ' ' + today(area.current);
-            const then = area.table.length ? '2018 表：' + area.table.join('；') : '2018 表未收录';
-            const li = make('li', now);
-            li.append(make('span', then));
-            texts.push(now + '　' + then);
+    // Marks the seats of `areas` and their provinces' other seats.
+    function mark(areas, headline) {
+        const marks = $('marks');
+        marks.replaceChildren();
+        const marked = areas.filter((area) => area.current && area.current.seat);
+        const abbreviations = new Set(marked.map((area) => area.prefix[0]));
+        for (const [abbreviation, circle] of seatDots) circle.classList.toggle('p', abbreviations.has(abbreviation));
+        for (const area of marked) {
+            const seat = area.current.seat;
+            const circle = dot(marks, Math.round(seat.lat * 100), Math.round(seat.lon * 100), 7);
+            circle.dataset.prefix = area.prefix;
+        }
+        $('map').hidden = marked.length === 0;
+        $('map-label').textContent = '地图：' + headline + (marked.length === 1 ? '，圆点为驻地' : '');
+    }
+
+    function clearTable() {
+        $('lines').replaceChildren();
+        $('newer').hidden = true;
+    }
+
+    // The box's answer, the only one shown.
+    function showSearch(answer) {
+        const region = $('answer');
+        clearTable();
+        $('json').textContent = answer.json;
+        if (answer.kind === 'nothing') {
+            region.hidden = true;
+            shareText = '';
+            return;
+        }
+        const people = answer.people;
+        $('headline').textContent = people.headline;
+        $('sentences').replaceChildren(...people.sentences.map((sentence) => make('li', sentence)));
+        const many = answer.areas.length > 1;
+        $('answer-areas').replaceChildren(...(many ? answer.areas.map((area) => {
+            const li = make('li');
+            li.append(make('b', area.people.headline), ...area.people.sentences.map((sentence) => make('span', sentence + ' ')));
+            const lines = make('span', area.table.join('；'));
+            lines.className = 'old';
+            if (area.table.length) li.append(lines);
             return li;
-        }));
-        $('area-none').hidden = texts.length > 0;
-        answered($('today'), texts.join('\n'));
+        }) : []));
+        const row = answer.answer;
+        const lines = row ? row.lines : many ? [] : answer.areas.flatMap((area) => area.table);
+        $('answer-lines').replaceChildren(...lines.map((line) => make('li', line)));
+        const areas = row ? (row.prefix && row.current ? [{ prefix: row.prefix, current: row.current }] : []) : answer.areas;
+        mark(areas, people.headline);
+        region.hidden = false;
+        shareText = [people.headline, ...people.sentences].join('\n');
+        say([people.headline, ...people.sentences].join('。').replace(/。。/g, '。'));
+    }
+
+    // A 2018 query as the window answers it, and where today's data know
+    // better (a renamed area, a prefix the table lacks, a place it does not
+    // name), a link to today's answer.
+    function showLines(answer, text) {
+        $('answer').hidden = true;
+        $('lines').replaceChildren(...answer.lines.map((line) => make('li', line)));
+        const today = engine.search(text);
+        const areas = today.areas.filter((area) => area.current && area.current.area);
+        const stale = answer.status !== 'found' || areas.some((area) => area.current.status !== 'current');
+        const newer = stale && areas.length > 0 && today.people ? '今日数据：' + today.people.headline : '';
+        $('newer').hidden = !newer;
+        if (newer) {
+            const link = $('newer-link');
+            link.textContent = newer + ' ›';
+            link.href = '#q=' + encodeURIComponent(text);
+        }
+        shareText = answer.lines.join('\n');
+        say([...answer.lines, newer].filter(Boolean).join('；'), true);
     }
 
     const ASK = {
-        plate: (v) => showLines(engine.plate(...v)),
-        place: (v) => showLines(engine.place(v[0])),
-        number: (v) => showNumber(engine.number(v[0])),
-        area: (v) => showAreas(engine.areas(v[0])),
+        q: (v) => showSearch(engine.search(v[0])),
+        plate: (v) => showLines(engine.plate(...v), v.join('')),
+        place: (v) => showLines(engine.place(v[0]), v[0]),
     };
 
-    // `from`: 'form', 'link' (no query: an unreadable one) or 'recent'.
+    // `from`: 'form' (typed or tapped), 'link' (no query: an unreadable
+    // one) or 'recent'.
     function ask(query, from) {
         if (!engine) return waiting.push([query, from]);
+        notice.hidden = true;
         try {
             if (!query) {
                 tell('链接中的查询无法读取。');
             } else {
                 ASK[query.k](query.v);
-                // Shown: what follows keeps it, for the list and the link.
                 document.documentElement.dataset.answered = ++answers;
-                remember(query);
-                if (from !== 'link') writeAddress(query);
-                if (from !== 'form') $(query.k + '-form').closest('section').scrollIntoView();
+                if (query.k !== 'q' || query.v[0].trim()) remember(query);
+                writeAddress(query, from);
+                if (from === 'recent' && query.k !== 'q') $('table').scrollIntoView();
                 return;
             }
         } catch (error) {
@@ -125,6 +190,7 @@
     function fill(query) {
         FIELDS[query.k].forEach((id, i) => ($(id).value = query.v[i]));
         pressed();
+        if (query.k === 'q') keys();
     }
 
     function follow() {
@@ -137,27 +203,30 @@
         } catch {
             return ask(null, 'link');
         }
+        const old = OLD.find((name) => name in values);
+        if (old) values.q = values[old];
         const k = Object.keys(FIELDS).find((key) => FIELDS[key].some((name) => name in values));
         if (k) {
-            const query = { k, v: FIELDS[k].map((name) => values[name] || '') };
+            const query = { k, v: FIELDS[k].map((name) => (values[name] || '').slice(0, $(name).maxLength)) };
             fill(query);
             ask(query, 'link');
         }
     }
 
-    function writeAddress(query) {
+    // The address holds the query shown: typing replaces it, so that the
+    // back button leaves the page rather than stepping through letters.
+    function writeAddress(query, from) {
         let hash = '';
         try {
             hash = '#' + FIELDS[query.k].map((name, i) => name + '=' + encodeURIComponent(query.v[i])).join('&');
         } catch {
             // A lone surrogate has no UTF-8 form, and so no link.
         }
-        if (hash.length > LONGEST) hash = '';
+        if (hash.length > LONGEST || hash === '#q=') hash = '';
+        if (from === 'link' && hash !== location.hash) return; // an older address is kept as it came
         shown = hash;
         if (hash === location.hash) return;
-        if (hash) location.hash = hash;
-        // No link rather than an older query's.
-        else history.replaceState(null, '', location.pathname + location.search);
+        history.replaceState(null, '', location.pathname + location.search + hash);
     }
 
     window.addEventListener('hashchange', () => {
@@ -167,11 +236,116 @@
         }
     });
 
-    for (const k in FIELDS) {
+    // Answers as the box changes, once a frame.
+    let frame = 0;
+    function typed() {
+        if (frame) return;
+        frame = requestAnimationFrame(() => {
+            frame = 0;
+            keys();
+            ask({ k: 'q', v: [box.value] }, 'form');
+        });
+    }
+    box.addEventListener('input', typed);
+    $('search-form').addEventListener('submit', (event) => {
+        event.preventDefault();
+        ask({ k: 'q', v: [box.value] }, 'form');
+        say([$('headline').textContent, ...[...$('sentences').children].map((li) => li.textContent)].join('。'), true);
+    });
+    for (const k of ['plate', 'place']) {
         $(k + '-form').addEventListener('submit', (event) => {
             event.preventDefault();
             ask({ k, v: FIELDS[k].map((id) => $(id).value) }, 'form');
         });
+    }
+
+    // A toolbar of buttons is one Tab stop: the arrow keys, Home and End
+    // move within it, over the keys that may be pressed.
+    function roving(bar) {
+        bar.addEventListener('keydown', (event) => {
+            const all = [...bar.querySelectorAll('button:not([disabled])')];
+            const at = all.indexOf(document.activeElement);
+            if (at < 0) return;
+            const top = all[0].offsetTop;
+            const columns = Math.max(1, all.findIndex((button) => button.offsetTop !== top));
+            const step = { ArrowRight: 1, ArrowLeft: -1, ArrowDown: columns, ArrowUp: -columns }[event.key];
+            let to = step === undefined ? -1 : Math.min(all.length - 1, Math.max(0, at + step));
+            if (event.key === 'Home') to = 0;
+            if (event.key === 'End') to = all.length - 1;
+            if (to < 0) return;
+            event.preventDefault();
+            all[to].focus();
+        });
+        bar.addEventListener('focusin', (event) => settle(bar, event.target));
+    }
+
+    // Leaves one button of `bar` in the Tab order: `current`, or the first
+    // that may be pressed.
+    function settle(bar, current) {
+        const all = [...bar.querySelectorAll('button')];
+        const chosen = current && !current.disabled && all.includes(current) ? current : all.find((button) => !button.disabled);
+        for (const button of all) button.tabIndex = button === chosen ? 0 : -1;
+    }
+
+    roving(keyboard);
+    roving(provinces);
+
+    // The plate keyboard: the heads (provinces and other issuers) first,
+    // then letters, digits and suffixes, switching as the number grows;
+    // only the keys the engine says may follow can be pressed.
+    let page = 'heads';
+    let chosenPage = '';
+    function keys() {
+        if (!engine) return;
+        const may = new Set(engine.keys(box.value));
+        const board = engine.about.keyboard;
+        const serial = [...board.serials, ...board.suffixes].some((key) => may.has(key));
+        page = chosenPage || (box.value.trim() === '' || (!serial && board.heads.some((key) => may.has(key))) ? 'heads' : 'serials');
+        keyboard.dataset.page = page;
+        const focused = keyboard.contains(document.activeElement) ? document.activeElement : null;
+        for (const button of keyboard.children) {
+            const key = button.dataset.key;
+            if (button.dataset.page) button.hidden = button.dataset.page !== page;
+            if (key !== undefined) button.disabled = !may.has(key);
+        }
+        settle(keyboard, focused && !focused.hidden ? focused : null);
+    }
+
+    function buildKeyboard() {
+        const board = engine.about.keyboard;
+        const key = (text, pageName) => {
+            const button = make('button', text);
+            button.dataset.key = text;
+            button.dataset.page = pageName;
+            if (text.length > 1) button.className = 'wide';
+            return button;
+        };
+        const toggle = make('button', '省份/字母');
+        toggle.className = 'wide';
+        toggle.id = 'key-page';
+        const back = make('button', '⌫');
+        back.id = 'key-back';
+        back.setAttribute('aria-label', '退格');
+        keyboard.replaceChildren(
+            ...board.heads.map((text) => key(text, 'heads')),
+            ...[...board.serials, ...board.suffixes].map((text) => key(text, 'serials')),
+            toggle,
+            back,
+        );
+        keyboard.addEventListener('click', (event) => {
+            const button = event.target.closest('button');
+            if (!button || button.disabled) return;
+            if (button === toggle) {
+                chosenPage = page === 'heads' ? 'serials' : 'heads';
+            } else {
+                chosenPage = '';
+                box.value = button === back ? [...box.value].slice(0, -1).join('') : (box.value + button.dataset.key).slice(0, box.maxLength);
+                ask({ k: 'q', v: [box.value] }, 'form');
+            }
+            keys();
+            if (button.disabled || button.hidden) settle(keyboard, null), keyboard.querySelector('[tabindex="0"]')?.focus();
+        });
+        keys();
     }
 
     function pressed() {
@@ -195,7 +369,7 @@
         }
         $('recent').replaceChildren(...recent.map((query) => {
             const li = make('li');
-            const button = make('button', NAMES[query.k] + ' ' + query.v.join(''));
+            const button = make('button', (NAMES[query.k] + ' ' + query.v.join('')).trim());
             button.addEventListener('click', () => {
                 fill(query);
                 ask(query, 'recent');
@@ -206,15 +380,22 @@
         $('recent-none').hidden = recent.length > 0;
     }
 
+    // The box answers as it is typed: its query is kept once the typing
+    // pauses, not at every letter.
+    let keepTimer = 0;
     function remember(query) {
+        clearTimeout(keepTimer);
         const text = JSON.stringify(query);
         if (text.length > LONGEST) return;
-        recent = [query, ...recent.filter((other) => JSON.stringify(other) !== text)].slice(0, 10);
-        keep();
+        keepTimer = setTimeout(() => {
+            recent = [query, ...recent.filter((other) => JSON.stringify(other) !== text)].slice(0, 10);
+            keep();
+        }, query.k === 'q' ? 1500 : 0);
     }
 
     try {
         recent = JSON.parse(localStorage.getItem(RECENT))
+            .map((q) => (OLD.includes(q.k) ? { k: 'q', v: q.v } : q))
             .filter((q) => Object.hasOwn(FIELDS, q.k) && q.v.length === FIELDS[q.k].length && q.v.every((s) => typeof s === 'string'))
             .slice(0, 10);
     } catch {
@@ -228,15 +409,14 @@
     });
 
     let quiet;
-    const say = (message) => {
-        copied.textContent = message;
+    const status = (message) => {
+        $('copied').textContent = message;
         clearTimeout(quiet);
-        quiet = setTimeout(() => (copied.textContent = ''), 2000);
+        quiet = setTimeout(() => ($('copied').textContent = ''), 2000);
     };
 
-    $('copy').addEventListener('click', (event) => {
-        const text = copyText;
-        Promise.resolve()
+    function copy(text, done) {
+        return Promise.resolve()
             .then(() => navigator.clipboard.writeText(text))
             .catch(() => {
                 // No clipboard API (an address that is not secure, an old browser).
@@ -244,132 +424,57 @@
                 area.style.cssText = 'position:fixed;top:0;opacity:0';
                 document.body.append(area);
                 area.select();
-                const done = document.execCommand('copy');
+                const copied = document.execCommand('copy');
                 area.remove();
-                event.target.focus();
-                if (!done) throw done;
-            })
-            .then(() => say('已复制'), () => say('无法复制'));
+                done.focus();
+                if (!copied) throw copied;
+            });
+    }
+
+    // The link that opens this answer: the page's address with the query.
+    const address = () => location.href.split('#')[0] + shown;
+
+    $('copy').addEventListener('click', (event) => {
+        copy(shareText + '\n' + address(), event.target).then(() => status('已复制'), () => status('无法复制'));
     });
-
-    // A spreadsheet annotated by the table engine in its worker, started
-    // at the first file: the page only shows what the engine reports.
-    const sheet = $('sheet');
-    const sheetFile = $('sheet-file');
-    const drop = $('sheet-drop');
-    let worker = null;
-    let running = false;
-    let download = '';
-    let runs = 0;
-
-    function show(id, shown) {
-        $(id).hidden = !shown;
-    }
-
-    function finished(report, file) {
-        const error = report.error;
-        $('sheet-message').textContent = error ? error.message : '';
-        show('sheet-message', !!error);
-        $('sheet-counts').textContent = report.countsText;
-        show('sheet-counts', report.rows > 0 || !error);
-        $('sheet-notices').replaceChildren(...report.notices.map((notice) => make('li', notice.message)));
-        show('sheet-notices', report.notices.length > 0);
-        if (file.byteLength > 0) {
-            download = URL.createObjectURL(new Blob([file], { type: report.type }));
-            const link = $('sheet-download');
-            link.href = download;
-            link.download = report.name;
-            $('sheet-out-name').textContent = report.name;
-        }
-        show('sheet-save', file.byteLength > 0);
-        const summary = report.summary;
-        $('sheet-summary').tHead.rows[0].replaceChildren(...summary.columns.map((column) => {
-            const th = make('th', column.label);
-            th.scope = 'col';
-            return th;
-        }));
-        $('sheet-summary').tBodies[0].replaceChildren(...summary.rows.map((fields) => {
-            const tr = make('tr');
-            tr.append(...fields.map((field) => make('td', field)));
-            return tr;
-        }));
-        show('sheet-summary', summary.rows.length > 0);
-    }
-
-    // Ends a run: with the engine's report and file, or with why there is
-    // none (the engine could not be loaded or run).
-    function ended(report, file, failure) {
-        running = false;
-        show('sheet-working', false);
-        show('sheet-progress', false);
-        if (failure) {
-            worker?.terminate();
-            worker = null;
-            $('sheet-message').textContent = '表格引擎无法运行：' + failure;
-            show('sheet-message', true);
+    $('share').addEventListener('click', (event) => {
+        const data = { title: $('headline').textContent, text: shareText, url: address() };
+        if (navigator.share && /^https?:$/.test(location.protocol)) {
+            navigator.share(data).catch(() => {});
         } else {
-            finished(report, file);
+            copy(address(), event.target).then(() => status('链接已复制'), () => status('无法复制'));
         }
-        sheet.dataset.done = ++runs;
-    }
-
-    function annotate(file) {
-        if (!file) return;
-        if (worker && running) {
-            worker.terminate(); // a new file replaces the one running
-            worker = null;
-        }
-        if (!worker) {
-            try {
-                // The one-file page, opened from disk, can start no worker
-                // from a file: it has the worker's text inside it.
-                worker = typeof VarnolixTablesWorker === 'string'
-                    ? new Worker(URL.createObjectURL(new Blob([VarnolixTablesWorker], { type: 'text/javascript' }))) // eslint-disable-line no-undef
-                    : new Worker('tables-worker.js');
-            } catch (error) {
-                return ended(null, null, error.message);
-            }
-            worker.onmessage = ({ data }) => {
-                if ('progress' in data) $('sheet-rows').textContent = data.progress;
-                else ended(data.report, data.file, data.failed);
-            };
-            worker.onerror = (event) => {
-                event.preventDefault();
-                ended(null, null, event.message || event.type);
-            };
-        }
-        if (download) URL.revokeObjectURL(download);
-        download = '';
-        ['sheet-message', 'sheet-counts', 'sheet-notices', 'sheet-save', 'sheet-summary'].forEach((id) => show(id, false));
-        $('sheet-working-name').textContent = file.name;
-        $('sheet-rows').textContent = '0';
-        show('sheet-working', true);
-        show('sheet-progress', true);
-        running = true;
-        const started = worker;
-        file.arrayBuffer().then(
-            (bytes) => {
-                if (worker !== started) return; // replaced while it was read
-                started.postMessage({ bytes, name: file.name, field: $('sheet-field').value.trim(), sheet: $('sheet-name').value.trim() }, [bytes]);
-            },
-            (error) => worker === started && ended(null, null, error.message),
-        );
-    }
-
-    sheetFile.addEventListener('change', () => {
-        annotate(sheetFile.files[0]);
-        sheetFile.value = ''; // the same file chosen again runs again
     });
-    drop.addEventListener('click', () => sheetFile.click());
-    drop.addEventListener('dragover', (event) => {
+
+    // A paste longer than a field holds is cut to what it holds before it
+    // reaches the field: a browser that took a megabyte in to cut it there
+    // would hold up the page.
+    document.addEventListener('paste', (event) => {
+        const field = event.target;
+        if (!(field instanceof HTMLInputElement) || field.maxLength < 0 || !event.clipboardData) return;
+        const text = event.clipboardData.getData('text/plain');
+        const start = field.selectionStart ?? field.value.length;
+        const end = field.selectionEnd ?? start;
+        const room = field.maxLength - field.value.length + (end - start);
+        if (text.length <= room) return;
         event.preventDefault();
-        drop.classList.add('over');
+        let kept = text.slice(0, Math.max(0, room));
+        if (/[\ud800-\udbff]$/.test(kept)) kept = kept.slice(0, -1); // no half of a character
+        field.setRangeText(kept, start, end, 'end');
+        field.dispatchEvent(new Event('input', { bubbles: true }));
     });
-    drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-    drop.addEventListener('drop', (event) => {
+
+    // Installing as an app, where the browser offers it.
+    let installing = null;
+    window.addEventListener('beforeinstallprompt', (event) => {
         event.preventDefault();
-        drop.classList.remove('over');
-        annotate(event.dataTransfer.files[0]);
+        installing = event;
+        $('install').hidden = false;
+    });
+    $('install').addEventListener('click', () => {
+        installing?.prompt();
+        installing = null;
+        $('install').hidden = true;
     });
 
     follow();
@@ -380,9 +485,14 @@
             engine = loaded;
             $('status').textContent = engine.about.status;
             $('dates').textContent = engine.about.datesText;
-            provinces.replaceChildren(...engine.about.provinces.map((name) => make('button', name)));
+            // The page is built with the list in it; it is made here only
+            // where it is not.
+            if (!provinces.children.length) provinces.replaceChildren(...engine.about.provinces.map((name) => make('button', name)));
+            settle(provinces, null);
             province.value = province.value || engine.about.provinces[0];
             pressed();
+            drawSeats();
+            buildKeyboard();
             waiting.splice(0).forEach((args) => ask(...args));
         }, () => {
             $('status').textContent = '查询引擎无法载入，请刷新页面重试。';

@@ -13,17 +13,23 @@ inside it as one text (VarnolixTablesWorker), which the page starts as a
 worker from a blob: URL, since a page opened from disk can start no worker
 from a file.
 
-Usage: bundle.py SOURCES ENGINE_JS ENGINE_WASM INLINE_ENGINE_JS
-                 TABLES_JS TABLES_WASM INLINE_TABLES_JS VERSION ICONS DIST SINGLE
+The page's own scripts and style are minified with esbuild (Debian's
+package) on the way; the engine's script comes minified from Emscripten.
+
+Usage: bundle.py SOURCES ENGINE_JS ENGINE_WASM TABLES_JS TABLES_WASM
+                 INLINE_TABLES_JS VERSION ICONS ESBUILD DIST SINGLE
   SOURCES  the web/ folder
   ICONS    a folder of icon files for the manifest (copied to DIST/icons)
+  ESBUILD  the esbuild program
 """
 import base64
+from html import escape as html_escape
 import hashlib
 import json
 import pathlib
 import re
 import shutil
+import subprocess
 import sys
 
 # The page's own files, copied as they are; index.html names them.
@@ -36,7 +42,7 @@ FIRST_PAGE_SCRIPT = '<script src="engine.js"></script>'
 def inline(html: str, sources: dict, icon: bytes, worker: str) -> str:
     """Returns the page with each stylesheet and script it links, its icon
     and the text of its worker put inside it, and without what only a
-    served page has (the manifest link, the engine's preload)."""
+    served page has (the manifest link, the engine's preload, the touch icon)."""
     if FIRST_PAGE_SCRIPT not in html:
         raise SystemExit("bundle.py: index.html has no " + FIRST_PAGE_SCRIPT)
     # JSON is a JavaScript string; "</" written "<\/" and "<!--" written
@@ -57,7 +63,7 @@ def inline(html: str, sources: dict, icon: bytes, worker: str) -> str:
 
     html, styles = re.subn(r'<link rel="stylesheet" href="([^"]+)">', style, html)
     html, scripts = re.subn(r'<script src="([^"]+)"></script>', script, html)
-    html = re.sub(r'\s*<link rel="(manifest|preload)"[^>]*>', "", html)
+    html = re.sub(r'\s*<link rel="(manifest|preload|apple-touch-icon)"[^>]*>', "", html)
     icon_url = "data:image/svg+xml;base64," + base64.b64encode(icon).decode("ascii")
     html, icons = re.subn(r'(<link rel="icon" href=")[^"]+(")', lambda m: m.group(1) + icon_url + m.group(2), html)
     if styles == 0 or scripts == 0 or icons == 0:
@@ -65,18 +71,70 @@ def inline(html: str, sources: dict, icon: bytes, worker: str) -> str:
     return html
 
 
+def minified(esbuild: str, name: str, text: str) -> str:
+    """Returns the script or style `text` (of the file `name`) minified."""
+    loader = "css" if name.endswith(".css") else "js"
+    done = subprocess.run([esbuild, "--minify", "--loader=" + loader, "--target=es2020,chrome90,safari14"],
+                          input=text, capture_output=True, text=True, check=False)
+    if done.returncode != 0:
+        raise SystemExit(f"bundle.py: esbuild could not minify {name}:\n{done.stderr}")
+    return done.stdout
+
+
+# Prints what the engine's page_about() gives, run under Node.js: the
+# engine's script is Emscripten's minimal runtime, which takes the
+# WebAssembly from its caller.
+ABOUT_SCRIPT = """
+const fs = require('fs');
+const [script, wasm] = process.argv.slice(1);
+const create = new Function(fs.readFileSync(script, 'utf8') + '; return createVarnolixEngine;')();
+create({ wasm: fs.readFileSync(wasm) }).then((engine) => {
+    const heap = engine.HEAPU8;
+    const start = engine._page_about();
+    let end = start;
+    while (heap[end] !== 0) end++;
+    process.stdout.write(Buffer.from(heap.subarray(start, end)));
+});
+"""
+
+
+def about(engine_js: str, engine_wasm: str) -> dict:
+    """Returns the engine's own account of the page's fixed texts."""
+    done = subprocess.run(["node", "-e", ABOUT_SCRIPT, engine_js, engine_wasm], capture_output=True, check=False)
+    if done.returncode != 0:
+        raise SystemExit("bundle.py: the engine would not run under Node.js:\n" + done.stderr.decode())
+    return json.loads(done.stdout.decode("utf-8"))
+
+
+def with_provinces(html: str, provinces: list) -> str:
+    """Returns the page with the window's province list as buttons in its
+    grid, so that the grid takes its room before the engine has loaded."""
+    empty = '<div id="provinces" role="toolbar" aria-label="选择省份"></div>'
+    if empty not in html:
+        raise SystemExit("bundle.py: index.html has no empty " + empty)
+    buttons = "".join(f'<button type="button" tabindex="-1">{html_escape(name)}</button>' for name in provinces)
+    return html.replace(empty, empty.replace("></div>", ">" + buttons + "</div>"))
+
+
 def main(argv):
     if len(argv) != 12:
         raise SystemExit(__doc__)
-    (sources, engine_js, engine_wasm, inline_engine_js, tables_js, tables_wasm, inline_tables_js, version, icons,
+    (sources, engine_js, engine_wasm, tables_js, tables_wasm, inline_tables_js, version, icons, esbuild,
      dist, single) = argv[1:]
     sources, icons, dist, single = map(pathlib.Path, (sources, icons, dist, single))
 
     if dist.exists():
         shutil.rmtree(dist)
     (dist / "icons").mkdir(parents=True)
+    texts = {}
+    provinces = about(engine_js, engine_wasm)["provinces"]
     for name in PAGE_FILES:
-        shutil.copyfile(sources / name, dist / name)
+        text = (sources / name).read_text(encoding="utf-8")
+        if name.endswith((".css", ".js")):
+            text = texts[name] = minified(esbuild, name, text)
+        if name == "index.html":
+            text = with_provinces(text, provinces)
+        (dist / name).write_text(text, encoding="utf-8")
     shutil.copyfile(engine_js, dist / "varnolix-engine.js")
     shutil.copyfile(engine_wasm, dist / "varnolix-engine.wasm")
     shutil.copyfile(tables_js, dist / "varnolix-tables.js")
@@ -93,12 +151,15 @@ def main(argv):
     worker = (sources / "sw.js").read_text(encoding="utf-8")
     worker = worker.replace("@CACHE_NAME@", f"{version}-{digest.hexdigest()[:12]}")
     worker = worker.replace("@FILES@", json.dumps(["./"] + files))
-    (dist / "sw.js").write_text(worker, encoding="utf-8")
+    (dist / "sw.js").write_text(minified(esbuild, "sw.js", worker), encoding="utf-8")
 
-    texts = {name: (sources / name).read_text(encoding="utf-8") for name in PAGE_FILES if name.endswith((".css", ".js"))}
-    texts["varnolix-engine.js"] = pathlib.Path(inline_engine_js).read_text(encoding="utf-8")
+    # The one-file page: the engine's WebAssembly as base64 before its
+    # script, for engine.js to find instead of fetching it.
+    wasm = base64.b64encode(pathlib.Path(engine_wasm).read_bytes()).decode("ascii")
+    texts["varnolix-engine.js"] = (f'var VarnolixEngineWasm = "{wasm}";\n' +
+                                   pathlib.Path(engine_js).read_text(encoding="utf-8"))
     worker = pathlib.Path(inline_tables_js).read_text(encoding="utf-8") + "\n" + texts["tables-worker.js"]
-    page = (sources / "index.html").read_text(encoding="utf-8")
+    page = with_provinces((sources / "index.html").read_text(encoding="utf-8"), provinces)
     single.write_text(inline(page, texts, (icons / "varnolix.svg").read_bytes(), worker), encoding="utf-8")
 
 

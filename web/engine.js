@@ -1,7 +1,7 @@
 // The lookup library in WebAssembly, behind plain functions of the page's
 // strings: the page's only way to an answer. Each answer is the library's
 // own JSON text (the same text varnolix-lookup --json prints), parsed, with
-// the text itself kept for showing and copying.
+// the text itself kept for the developer's view.
 'use strict';
 
 // eslint-disable-next-line no-unused-vars
@@ -43,22 +43,13 @@ var VarnolixEngine = (function () {
             return parsed;
         }
 
-        // {version, status (the window's status line), provinces (the
-        // window's province list), dates (of the data: table, prefixList,
-        // divisionList, newestAddition), datesText (the same for people),
-        // schema ({fields, codes}: every code an answer carries, by family,
-        // with its text and Chinese label)}.
-        const about = JSON.parse(terminated(module._page_about()));
-        const labels = new Map();
-        for (const codes of Object.values(about.schema.codes)) {
-            for (const [code, words] of Object.entries(codes)) labels.set(code, words.label);
-        }
-
         return {
-            about,
-            // The Chinese label of a code an answer carries (a kind, energy,
-            // status, area status, error or note); undefined for none.
-            label: (code) => labels.get(code),
+            // {version, status (the window's status line), provinces (the
+            // window's province list), dates (of the data), datesText (the
+            // same for people), keyboard ({heads, serials, suffixes}: the
+            // plate keyboard's keys), seats ([prefix, latitude, longitude],
+            // in hundredths of a degree)}.
+            about: JSON.parse(terminated(module._page_about())),
             // The window's plate query: {input, status, lines, json}; lines
             // as the window lists them (the not-found message alone when
             // nothing matched).
@@ -71,27 +62,36 @@ var VarnolixEngine = (function () {
                 put(text);
                 return withJson(answer(module._page_region(text.length)));
             },
-            // A whole plate number: the fields of varnolix-lookup --json's
-            // row, and json, the row itself.
-            number(text) {
+            // Whatever a person types into the search box: {query, kind,
+            // answer (a number's or prefix's row), people ({headline,
+            // sentences}), areas, lines, json}, as varnolix-lookup --json
+            // --search prints it.
+            search(text) {
                 put(text);
-                return withJson(answer(module._page_number(text.length)));
+                return withJson(answer(module._page_search(text.length)));
             },
-            // Today's areas that a name or division code names: {areas,
-            // json}, one object per prefix, as varnolix-lookup --json
-            // --area prints them.
-            areas(query) {
-                put(query);
-                const json = answer(module._page_areas(query.length));
-                const areas = json.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
-                return { areas, json };
+            // The keys of the plate keyboard that may come after `text`.
+            keys(text) {
+                put(text);
+                return JSON.parse(answer(module._page_keys(text.length)));
             },
         };
+    }
+
+    // The engine's WebAssembly: inside the one-file page, as base64, or
+    // beside the page.
+    function wasm() {
+        // eslint-disable-next-line no-undef
+        if (typeof VarnolixEngineWasm === 'string') return Promise.resolve(Uint8Array.from(atob(VarnolixEngineWasm), (c) => c.charCodeAt(0)));
+        return fetch('varnolix-engine.wasm').then((response) => {
+            if (!response.ok) throw new Error('varnolix-engine.wasm: ' + response.status);
+            return response.arrayBuffer();
+        });
     }
 
     return {
         // Resolves to the engine once its WebAssembly is compiled.
         // eslint-disable-next-line no-undef
-        load: () => createVarnolixEngine().then(bind),
+        load: () => wasm().then((bytes) => createVarnolixEngine({ wasm: bytes })).then(bind),
     };
 })();

@@ -1,20 +1,21 @@
-// The page as someone uses it with a keyboard: each form answered on Enter
-// as its deep link is, the address written so that the link gives the
-// same answer again, the answer copied, and the recent queries kept and
-// cleared.
+// The page as someone uses it with a keyboard: the search box answered as
+// it is typed, each 2018 form on Enter, as their links are; the address
+// written so that the link gives the same answer again; the answer copied;
+// and the recent queries kept and cleared.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { areas, numberRows, placeLines, plateLines } from './reference.mjs';
+import { placeLines, plateLines, searchRow } from './reference.mjs';
 import {
     answerLines,
     answered,
-    areaItems,
     assertNoProblems,
     fragment,
-    numberJson,
     openAnswered,
     openServed,
+    searchBox,
+    searchJson,
     submit,
+    typeSearch,
 } from './support.mjs';
 
 let session;
@@ -32,16 +33,9 @@ after(async () => {
     await server?.close();
 });
 
-// Today's areas as the tool gives them, in the form the page's items are
-// checked against: each item names its prefix, and its area and division
-// code where there is one.
-async function areaFacts(query) {
-    return (await areas(query)).map(({ prefix, current }) => [prefix, current.area, current.code].filter(Boolean));
-}
-const itemFacts = (items, facts) => items.map((item, i) => (facts[i] ?? []).filter((fact) => item.includes(fact)));
-
-// Each form: what is typed into which field, the field Enter is pressed
-// in, the link the page must write, and the answer as the tool gives it.
+// Each 2018 form: what is typed into which field, the field Enter is
+// pressed in, the link the page must write, and the answer as the tool
+// gives it.
 const FORMS = [
     {
         name: 'plate, Enter in the abbreviation',
@@ -67,23 +61,20 @@ const FORMS = [
         expected: () => placeLines('沧州'),
         shown: answerLines,
     },
-    {
-        name: 'number, with a separator and lower case',
-        typed: { 号牌号码: '鄂f·12345' },
-        enter: '号牌号码',
-        link: { number: '鄂f·12345' },
-        expected: async () => (await numberRows(['鄂f·12345']))[0],
-        shown: numberJson,
-    },
-    {
-        name: 'today, by division code',
-        typed: { 今日地名或区划代码: '420600' },
-        enter: '今日地名或区划代码',
-        link: { area: '420600' },
-        expected: () => areaFacts('420600'),
-        shown: async (page) => itemFacts(await areaItems(page), await areaFacts('420600')),
-    },
 ];
+
+test('the search box answers as it is typed, without Enter, and writes its link', async () => {
+    const text = '鄂f·12345';
+    await typeSearch(page, text);
+    assert.equal(await searchJson(page), await searchRow(text));
+    const written = Object.fromEntries(new URLSearchParams(new URL(page.url()).hash.slice(1)));
+    assert.deepEqual(written, { q: text }, 'the address written');
+    const again = await context.newPage();
+    await openAnswered(again, page.url());
+    assert.equal(await searchJson(again), await searchRow(text));
+    assert.equal(await searchBox(again).inputValue(), text);
+    await again.close();
+});
 
 for (const form of FORMS) {
     test(`typed into the form: ${form.name}`, async () => {
@@ -111,41 +102,56 @@ for (const form of FORMS) {
 
 test('a link opened at load is the first answer, and each answer counts one more', async () => {
     const fresh = await context.newPage();
-    assert.equal(await openAnswered(fresh, server.url('/') + fragment({ number: '粤B12345' })), '1');
+    assert.equal(await openAnswered(fresh, server.url('/') + fragment({ q: '粤B12345' })), '1');
     await fresh.getByLabel('地名', { exact: true }).fill('沧州');
     await submit(fresh, fresh.getByLabel('地名', { exact: true }));
     assert.ok(Number(await answered(fresh)) >= 2);
     await fresh.close();
 });
 
-test('复制 puts the answer shown on the clipboard', async () => {
-    await openAnswered(page, server.url('/') + fragment({ province: '云', letter: 'A' }));
+test('复制 copies the answer in words and its link, not JSON; 分享 without a share sheet copies the link', async () => {
+    await openAnswered(page, server.url('/') + fragment({ q: '鄂F12345' }));
     await page.evaluate(() => navigator.clipboard.writeText(''));
     await page.getByRole('button', { name: '复制', exact: true }).click();
     await page.waitForFunction(() => navigator.clipboard.readText().then((text) => text !== ''));
     const copied = await page.evaluate(() => navigator.clipboard.readText());
-    for (const line of await plateLines('云', 'A')) {
-        assert.ok(copied.includes(line), `the clipboard holds ${line}: ${copied}`);
-    }
+    const row = JSON.parse(await searchRow('鄂F12345'));
+    assert.ok(copied.startsWith(row.people.headline + '\n' + row.people.sentences[0]), copied);
+    assert.ok(copied.trim().endsWith('#q=' + encodeURIComponent('鄂F12345')), copied);
+    assert.ok(!copied.includes('{'), 'no JSON copied');
+
+    await page.evaluate(() => {
+        Object.defineProperty(navigator, 'share', { value: undefined, configurable: true });
+        return navigator.clipboard.writeText('');
+    });
+    await page.getByRole('button', { name: '分享', exact: true }).click();
+    await page.waitForFunction(() => navigator.clipboard.readText().then((text) => text !== ''));
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(link, server.url('/') + fragment({ q: '鄂F12345' }));
+    // The link opens the same answer.
+    const shared = await context.newPage();
+    await openAnswered(shared, link);
+    assert.equal(await searchJson(shared), await searchRow('鄂F12345'));
+    await shared.close();
 });
 
 test('recent queries are kept across visits and 清除记录 forgets them', async () => {
     const number = '琼F·67890';
     await page.goto(server.url('/'));
-    const field = page.getByLabel('号牌号码', { exact: true });
-    await field.fill(number);
-    await submit(page, field);
+    await typeSearch(page, number);
     const kept = () => page.evaluate(() => localStorage.getItem('varnolix.recent') ?? '');
-    assert.ok((await kept()).includes(number), 'kept in localStorage');
+    // Kept once the typing pauses, not letter by letter.
+    await page.waitForFunction((number) => (localStorage.getItem('varnolix.recent') ?? '').includes(number), number);
+    assert.ok(!(await kept()).includes('"琼F·6789"'), 'not each letter typed');
 
     // A later visit without a link lists it.
     await page.goto(server.url('/'));
-    await page.waitForFunction((number) => document.body.innerText.includes(number), number);
+    await page.waitForFunction((number) => document.getElementById('recent').innerText.includes(number), number);
 
     await page.getByRole('button', { name: '清除记录', exact: true }).click();
     assert.ok(!(await kept()).includes(number), 'forgotten in localStorage');
     await page.reload();
-    const text = await page.evaluate(() => document.body.innerText);
+    const text = await page.evaluate(() => document.getElementById('recent').innerText);
     assert.ok(!text.includes(number), 'no longer listed after 清除记录');
 });
 

@@ -5,17 +5,16 @@
 // goes on answering.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { lookup, numberRowFromInput, numberRows, placeLines } from './reference.mjs';
+import { numberRowFromInput, placeLines, searchRow } from './reference.mjs';
 import {
     answerLines,
     answerList,
-    areaList,
     assertNoProblems,
     follow,
     fragment,
-    numberJson,
     openAnswered,
     openServed,
+    searchJson,
     submit,
 } from './support.mjs';
 
@@ -26,7 +25,7 @@ let page;
 
 before(async () => {
     ({ session, server, context, page } = await openServed({ clipboard: true }));
-    await openAnswered(page, server.url('/') + fragment({ number: '粤B12345' }));
+    await openAnswered(page, server.url('/') + fragment({ q: '粤B12345' }));
 });
 
 after(async () => {
@@ -37,19 +36,20 @@ after(async () => {
 // The page still answers a plain link correctly (one that is not the
 // address already).
 async function stillAnswers() {
-    const hashes = ['琼A12345', '琼B12345'].map((number) => [number, fragment({ number })]);
+    const hashes = ['琼A12345', '琼B12345'].map((q) => [q, fragment({ q })]);
     const [number, hash] = hashes.find(([, hash]) => hash !== new URL(page.url()).hash);
     await follow(page, hash);
-    assert.equal(await numberJson(page), (await numberRows([number]))[0]);
+    assert.equal(await searchJson(page), await searchRow(number));
 }
 
-// Pastes `text` into the field from the clipboard, as Ctrl+V does.
-async function paste(label, text) {
+// Pastes `text` into the field from the clipboard, as Ctrl+V does; with
+// `during`, the paste alone runs within it (the clipboard is filled before).
+async function paste(label, text, during = (act) => act()) {
     const field = page.getByLabel(label, { exact: true });
     await field.fill('');
     await page.evaluate((text) => navigator.clipboard.writeText(text), text);
     await field.focus();
-    await page.keyboard.press('ControlOrMeta+V');
+    await during(() => page.keyboard.press('ControlOrMeta+V'));
     const value = await field.inputValue();
     assert.ok(value.length > 0, 'the paste reached the field');
     return { field, value };
@@ -58,22 +58,48 @@ async function paste(label, text) {
 const MEGABYTE = 1 << 20;
 const megabyteOf = (text) => text.repeat(Math.ceil(MEGABYTE / text.length)).slice(0, MEGABYTE);
 
-test('a megabyte pasted as a number', async () => {
-    const { field, value } = await paste('号牌号码', megabyteOf('粤B1234'));
-    await submit(page, field);
-    assert.equal(await numberJson(page), await numberRowFromInput(value));
+// The longest task on the page's main thread while `act` runs, in ms.
+async function longestTask(act) {
+    await page.evaluate(() => {
+        window.longest = 0;
+        window.watcher = new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+        });
+        window.watcher.observe({ type: 'longtask' });
+    });
+    await act();
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50))));
+    const longest = await page.evaluate(() => {
+        window.watcher.disconnect();
+        return window.longest;
+    });
+    return { longest };
+}
+
+test('a megabyte pasted into the search box: the box keeps what it holds, answered at once', async () => {
+    let longest = 0;
+    const { value } = await paste('车牌号码、前缀、省份、地名或区划代码', megabyteOf('粤B1234'), async (act) => {
+        ({ longest } = await longestTask(async () => {
+            await act();
+            await page.waitForFunction(() => JSON.parse(document.getElementById('json').textContent).query.length > 8);
+        }));
+    });
+    assert.ok(value.length <= 64, `the box holds at most 64 characters, not ${value.length}`);
+    await page.waitForFunction((value) => JSON.parse(document.getElementById('json').textContent).query === value, value);
+    assert.equal(await searchJson(page), await searchRow(value));
+    assert.ok(longest < 100, `no task of 100 ms or more on the main thread (longest ${longest} ms)`);
     await stillAnswers();
 });
 
 test('a megabyte pasted as a place', async () => {
-    const { field, value } = await paste('地名', megabyteOf('沧州'));
+    let longest = 0;
+    const { field, value } = await paste('地名', megabyteOf('沧州'), async (act) => {
+        ({ longest } = await longestTask(act));
+    });
     await submit(page, field);
-    // An argument that long cannot reach the tool; its first part is
-    // already in no line, and so neither is the whole.
-    const first = value.slice(0, 20000);
-    const { code } = await lookup(['--region', first]);
-    assert.ok(value.length <= first.length || code === 1, 'the place’s first part is in no line');
-    assert.deepEqual(await answerLines(page), await placeLines(first));
+    assert.ok(value.length <= 64, `the field holds at most 64 characters, not ${value.length}`);
+    assert.deepEqual(await answerLines(page), await placeLines(value));
+    assert.ok(longest < 100, `longest task ${longest} ms`);
     await stillAnswers();
 });
 
@@ -81,11 +107,13 @@ test('a megabyte pasted as a place', async () => {
 // reads each as U+FFFD, as a browser encodes it in UTF-8.
 const wellFormed = (text) => text.replace(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '\ufffd');
 
-test('lone surrogates typed into the number and place fields', async () => {
+test('lone surrogates typed into the search box and the place field', async () => {
+    const BOX = '车牌号码、前缀、省份、地名或区划代码';
     const cases = [
-        ['号牌号码', '粤B\ud83d12345'],
-        ['号牌号码', '\udc00'],
-        ['号牌号码', '粤B1234\ud800'],
+        [BOX, '粤B\ud83d12345'],
+        [BOX, '\udc00'],
+        [BOX, '粤B1234\ud800'],
+        [BOX, '沧\ud800州'],
         ['地名', '沧\ud800州'],
         ['地名', '\udfff'],
     ];
@@ -99,8 +127,8 @@ test('lone surrogates typed into the number and place fields', async () => {
         }, text);
         await submit(page, field);
         const what = `${label} ${JSON.stringify(text)}`;
-        if (label === '号牌号码') {
-            assert.equal(await numberJson(page), (await numberRows([wellFormed(text)]))[0], what);
+        if (label === BOX) {
+            assert.equal(await searchJson(page), await searchRow(wellFormed(text)), what);
         } else {
             assert.deepEqual(await answerLines(page), await placeLines(wellFormed(text)), what);
         }
@@ -127,10 +155,11 @@ test('control characters and emoji in number links', async () => {
     for (const number of numbers) {
         await follow(page, fragment({ number }));
         // The tool takes no NUL in an argument; a line of input holds one.
-        const expected = number.includes('\0')
-            ? await numberRowFromInput(number)
-            : (await numberRows([number]))[0];
-        assert.equal(await numberJson(page), expected, JSON.stringify(number));
+        if (number.includes('\0')) {
+            assert.deepEqual(JSON.parse(await searchJson(page)).answer, JSON.parse(await numberRowFromInput(number)));
+        } else {
+            assert.equal(await searchJson(page), await searchRow(number), JSON.stringify(number));
+        }
     }
     await stillAnswers();
 });
@@ -155,8 +184,7 @@ test('links that are not valid percent-encoding get a message, at load and later
             .getByRole('alert')
             .or(fresh.getByRole('status'))
             .or(answerList(fresh))
-            .or(fresh.getByRole('region', { name: '号牌解析', exact: true }))
-            .or(areaList(fresh))
+            .or(fresh.locator('#answer'))
             .filter({ visible: true, hasText: /\S/ });
         assert.ok((await said.count()) > 0, `a visible answer or message for ${link}`);
         await fresh.close();

@@ -1,9 +1,11 @@
 // How the page reads: on a phone's width and a desktop's, nothing wider
 // than the screen; every field named for a screen reader; the page in
-// Chinese; every text at least 4.5:1 against what is behind it.
+// Chinese; every text at least 4.5:1 against what is behind it, light and
+// dark; no violation axe finds; no layout shift as it loads.
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
 import { serve } from './server.mjs';
 import { assertNoProblems, follow, fragment, openAnswered, openBrowser, paths, sameOrigin } from './support.mjs';
@@ -20,14 +22,15 @@ after(async () => {
     await server?.close();
 });
 
-// A page at `width`×800 showing every kind of answer at once, the longest
-// kinds of each.
+// A page at `width`×800 (a phone's, with touch, at 360) that has shown
+// the longest kinds of answer, and shows a number's.
 async function answeredPage(width, options = {}) {
-    const context = await session.context(sameOrigin(server.origin), { viewport: { width, height: 800 }, ...options });
+    const phone = width < 600 ? { hasTouch: true, isMobile: true } : {};
+    const context = await session.context(sameOrigin(server.origin), { viewport: { width, height: 800 }, ...phone, ...options });
     const page = await context.newPage();
-    await openAnswered(page, server.url('/') + fragment({ area: '46' }));
+    await openAnswered(page, server.url('/') + fragment({ q: '46' }));
     await follow(page, fragment({ place: '东川' }));
-    await follow(page, fragment({ number: '鄂F12345' }));
+    await follow(page, fragment({ q: '鄂F12345' }));
     return page;
 }
 
@@ -41,9 +44,10 @@ test('at 360 and 1280 pixels wide nothing is wider than the window', async () =>
         const wider = [];
         for (const [what, link] of [
             ['every answer', null],
-            ['a long word in a number', fragment({ number: '粤B' + 'W'.repeat(200) })],
-            ['a place of brackets, which no line break may split', fragment({ place: '（'.repeat(300) })],
-            ['a message instead of an answer', '#number=%ZZ'],
+            ['a long word in a number', fragment({ q: '粤B' + 'W'.repeat(60) })],
+            ['a place of brackets, which no line break may split', fragment({ place: '（'.repeat(60) })],
+            ['a province’s many prefixes', fragment({ q: '粤' })],
+            ['a message instead of an answer', '#q=%ZZ'],
         ]) {
             if (link) {
                 await follow(page, link);
@@ -61,7 +65,7 @@ test('at 360 and 1280 pixels wide nothing is wider than the window', async () =>
 test('the page is in Chinese and every control has an accessible name', async () => {
     const page = await answeredPage(1280);
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'zh-CN');
-    for (const name of ['省份简称', '号牌字母', '地名', '号牌号码', '今日地名或区划代码']) {
+    for (const name of ['省份简称', '号牌字母', '地名', '车牌号码、前缀、省份、地名或区划代码']) {
         const field = page.getByLabel(name, { exact: true });
         assert.equal(await field.count(), 1, name);
         assert.ok(await field.isEditable(), `${name} is a field`);
@@ -137,19 +141,61 @@ function contrasts() {
 }
 
 test('every text has a contrast of at least 4.5:1, light and dark', async () => {
-    for (const colorScheme of ['light', 'dark']) {
-        const page = await answeredPage(1280, { colorScheme });
-        for (const link of [null, '#number=%ZZ']) {
+    for (const [width, colorScheme] of [[1280, 'light'], [1280, 'dark'], [360, 'light'], [360, 'dark']]) {
+        const page = await answeredPage(width, { colorScheme });
+        for (const link of [null, fragment({ q: '沧州' }), '#q=%ZZ']) {
             if (link) {
                 await follow(page, link);
             }
             const found = await page.evaluate(contrasts);
-            // The check sees the page's texts: labels, list items, buttons.
-            assert.ok(found.some((f) => f.tag === 'label') && found.some((f) => f.tag === 'li') && found.some((f) => f.tag === 'button'));
+            // The check sees the page's texts: labels, buttons, and an
+            // answer's headline.
+            assert.ok(found.some((f) => f.tag === 'label') && found.some((f) => f.tag === 'button'));
+            assert.ok(link === '#q=%ZZ' || found.some((f) => f.tag === 'h2'));
             const low = found.filter((f) => f.ratio < 4.5).map((f) => `${f.tag} “${f.text}” ${f.ratio.toFixed(2)}:1`);
-            assert.deepEqual(low, [], `${colorScheme}${link ? ' after ' + link : ''}`);
+            assert.deepEqual(low, [], `${width} ${colorScheme}${link ? ' after ' + link : ''}`);
         }
         await page.context().close();
+    }
+});
+
+const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+test('axe finds no violation, on a phone and a desktop, light and dark, with each kind of answer', async () => {
+    const violations = [];
+    for (const [width, colorScheme] of [[360, 'light'], [360, 'dark'], [1280, 'light'], [1280, 'dark']]) {
+        const page = await answeredPage(width, { colorScheme });
+        for (const link of [null, fragment({ q: '沧州' }), fragment({ province: '鄂', letter: 'F' }), '#q=%ZZ']) {
+            if (link) {
+                await follow(page, link);
+            }
+            await page.addScriptTag({ path: axeSource });
+            const found = await page.evaluate(() => window.axe.run(document).then((result) => result.violations));
+            for (const violation of found) {
+                violations.push(`${width} ${colorScheme} ${link ?? ''}: ${violation.id} ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+            }
+        }
+        await page.context().close();
+    }
+    assert.deepEqual(violations, []);
+});
+
+test('nothing moves as the page loads: the keyboard’s room is kept from the start', async () => {
+    for (const size of [{ viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true }, { viewport: { width: 1280, height: 800 } }]) {
+    const context = await session.context(sameOrigin(server.origin), size);
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+        window.shifted = 0;
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.shifted += entry.value;
+        }).observe({ type: 'layout-shift', buffered: true });
+    });
+    await page.goto(server.url('/'));
+    await page.waitForFunction(() => document.getElementById('keyboard').children.length > 0);
+    await page.waitForTimeout(500);
+    const shifted = await page.evaluate(() => window.shifted);
+    assert.ok(shifted <= 0.02, `layout shift ${shifted} at ${size.viewport.width}`);
+    await context.close();
     }
 });
 

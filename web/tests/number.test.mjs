@@ -1,17 +1,19 @@
-// Whole plate numbers through #number= links: a few hundred of every kind
-// and spelling, made from the table's own prefixes, each answered with
-// exactly the JSON row varnolix-lookup --json prints for it.
+// Whole plate numbers through links, the older #number= and the search
+// box's #q=: a few hundred of every kind and spelling, made from the
+// table's own prefixes, each answered with exactly what varnolix-lookup
+// --json --search prints for it (the answer row, and the same in plain
+// Chinese); and every other kind of search text the same way.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { numberRows, tableLines } from './reference.mjs';
+import { mapPool, searchRow, tableLines } from './reference.mjs';
 import {
     assertNoProblems,
     followEach,
     fragment,
-    numberJson,
-    numberPre,
     openAnswered,
     openServed,
+    searchJson,
+    searchPre,
 } from './support.mjs';
 
 let session;
@@ -104,15 +106,29 @@ function plateNumbers() {
     return [...numbers].filter((text) => text.trim() === text && text !== '' && !text.startsWith('-'));
 }
 
-test('a few hundred plate numbers show the JSON row of varnolix-lookup --json', async () => {
-    const numbers = plateNumbers();
-    const hashes = numbers.map((number) => fragment({ number }));
-    const [expected] = await Promise.all([numberRows(numbers), openAnswered(page, server.url('/') + hashes[0])]);
-    const actual = [await numberJson(page), ...(await followEach(page, hashes.slice(1), numberPre(page)))];
-    const wrong = numbers
-        .map((number, i) => ({ number, expected: expected[i], actual: actual[i] }))
+// Shows each link's answer and compares it with the tool's for `texts`.
+async function differences(texts, name) {
+    const hashes = texts.map((text) => fragment({ [name]: text }));
+    const [expected] = await Promise.all([mapPool(texts, searchRow), openAnswered(page, server.url('/') + hashes[0])]);
+    const actual = [await searchJson(page), ...(await followEach(page, hashes.slice(1), searchPre(page)))];
+    return texts
+        .map((text, i) => ({ text, expected: expected[i], actual: actual[i] }))
         .filter(({ expected, actual }) => expected !== actual);
-    assert.deepEqual(wrong, []);
+}
+
+test('a few hundred plate numbers show what varnolix-lookup --json --search prints', async () => {
+    const numbers = plateNumbers();
+    assert.deepEqual(await differences(numbers.filter((_, i) => i % 2 === 0), 'number'), []);
+    assert.deepEqual(await differences(numbers.filter((_, i) => i % 2 === 1), 'q'), []);
+});
+
+test('places, today’s names, former names, codes and provinces answer as the tool does', async () => {
+    const texts = [
+        '襄阳', '420600', '襄樊', '儋州', '苏州', '沧州', '46', '东川', '巢湖', '北京', '无此地', '粤', '粵', '广东',
+        '吉林', '999999', '  ', '粤B',
+    ];
+    assert.deepEqual(await differences(texts.slice(0, 9), 'area'), []);
+    assert.deepEqual(await differences(texts.slice(9), 'q'), []);
 });
 
 test('no page error, console error or request to another origin', () => {

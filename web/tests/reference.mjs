@@ -73,6 +73,21 @@ export async function numberRowFromInput(number) {
     return rows[0];
 }
 
+// The search box's answer to `text`, as varnolix-lookup --json --search
+// prints it, without the line break.
+export async function searchRow(text) {
+    const rows = lines((await lookup(['--json', '--search', text])).stdout);
+    if (rows.length !== 1) {
+        throw new Error(`varnolix-lookup gave ${rows.length} rows for one search`);
+    }
+    return rows[0];
+}
+
+// The keys of the plate keyboard that may follow `text`.
+export async function keysAfter(text) {
+    return JSON.parse((await lookup(['--json', '--keys', text])).stdout);
+}
+
 // Today's areas for a name or division code: parsed JSON objects.
 export async function areas(query) {
     return lines((await lookup(['--json', '--area', query])).stdout).map((line) => JSON.parse(line));

@@ -185,16 +185,43 @@ export async function submit(page, locator) {
     });
 }
 
-// The answers, as the page names them: the 2018 queries' list, the
-// number's JSON row and today's areas list.
+// The answers, as the page names them: the 2018 queries' list, the search
+// box's answer (its headline, its sentences, and the JSON behind the
+// 开发者 disclosure) and its list of prefixes where several answer.
 export const answerList = (page) => page.getByRole('list', { name: '查询结果', exact: true });
-export const numberPre = (page) =>
-    page.getByRole('region', { name: '号牌解析', exact: true }).getByLabel('JSON', { exact: true });
-export const areaList = (page) => page.getByRole('list', { name: '今日区划', exact: true });
+export const searchBox = (page) => page.getByRole('searchbox', { name: '车牌号码、前缀、省份、地名或区划代码', exact: true });
+export const searchPre = (page) => page.locator('#json');
+export const areaList = (page) => page.getByRole('list', { name: '号牌前缀', exact: true });
 
 export const answerLines = (page) => answerList(page).getByRole('listitem').allTextContents();
-export const numberJson = (page) => numberPre(page).textContent({ timeout: ANSWER_TIMEOUT });
-export const areaItems = (page) => areaList(page).getByRole('listitem').allTextContents();
+export const searchJson = (page) => searchPre(page).textContent({ timeout: ANSWER_TIMEOUT });
+
+// What the box's answer shows people: {headline, sentences}.
+export async function boxAnswer(page) {
+    return page.evaluate(() => ({
+        headline: document.getElementById('headline').textContent,
+        sentences: [...document.getElementById('sentences').children].map((item) => item.textContent),
+    }));
+}
+
+// Types `text` into the search box key by key, as a keyboard does, and
+// waits until the page has answered the whole of it.
+export async function typeSearch(page, text) {
+    const box = searchBox(page);
+    await box.fill('');
+    await box.pressSequentially(text);
+    await page.waitForFunction(
+        (text) => {
+            try {
+                return JSON.parse(document.getElementById('json').textContent).query === text;
+            } catch {
+                return false;
+            }
+        },
+        text,
+        { timeout: ANSWER_TIMEOUT },
+    );
+}
 
 // Fails listing every page error, console error and foreign request seen.
 export function assertNoProblems(assert, problems) {
