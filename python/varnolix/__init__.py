@@ -194,9 +194,8 @@ def annotate(frame: Any, column: Any, *, prefix: str = "", threads: int = 0) -> 
     the tool's cells (columns of objects), None where the tool's is empty;
     `note` also says why an invalid row is invalid, as the tool's column does.
     The rows, their order and the index are the frame's; the frame itself is
-    not changed, and its own columns are shared with the result, as
-    DataFrame.copy(deep=False) shares them. Made for dask.dataframe's
-    map_partitions too: an empty frame gets the columns.
+    not changed (the result holds a copy of its columns). Made for
+    dask.dataframe's map_partitions too: an empty frame gets the columns.
 
     Raises KeyError when the frame has no such column, ValueError when it
     already has a column of an answer column's name (give another `prefix`).
@@ -216,9 +215,9 @@ def annotate(frame: Any, column: Any, *, prefix: str = "", threads: int = 0) -> 
 
 
 def _joined(pandas: Any, frame: Any, names: list[str], data: Any) -> Any:
-    # The frame's own blocks and one more holding the answers, as they are:
-    # pandas.concat would copy them, or merge them into one block of objects,
-    # which costs more than answering.
+    # A copy of the frame's own blocks and one more holding the answers as
+    # they are: pandas.concat would copy them too, or merge them all into one
+    # block of objects, which costs more than answering.
     width = frame.shape[1]
     try:
         from pandas.core.internals import BlockManager
@@ -227,7 +226,7 @@ def _joined(pandas: Any, frame: Any, names: list[str], data: Any) -> Any:
         with warnings.catch_warnings():
             warnings.simplefilter("ignore", DeprecationWarning)
             block = make_block(data, placement=slice(width, width + len(names)), ndim=2)
-            manager = BlockManager(tuple(frame._mgr.blocks) + (block,),
+            manager = BlockManager(tuple(frame._mgr.copy(deep=True).blocks) + (block,),
                                    [frame.columns.append(pandas.Index(names)), frame.index])
             from_manager = getattr(pandas.DataFrame, "_from_mgr", None)
             joined = from_manager(manager, axes=manager.axes) if from_manager else pandas.DataFrame(manager)
@@ -276,8 +275,10 @@ def read_table(path: PathLike, field: Union[str, int] = "车牌号", *, sheet: O
     Returns a pandas.DataFrame (a dict of lists without pandas, or with
     frame=False) of the data rows: the table's own columns, by their header's
     names (by number from 1 where there is no header), every cell as the
-    text it holds; then TABLE_COLUMNS, None where the tool's cell is empty.
-    Title rows and the header are not rows of it.
+    text it holds; then TABLE_COLUMNS, None where the tool's cell is empty. A
+    name met again is named as pandas.read_csv names it ("备注.1"; the
+    answer columns of a table annotated before are "status.1" …). Title rows
+    and the header are not rows of it.
 
     Raises TableError (with the engine's code: no-such-field,
     unclosed-quote, not-workbook …) for a table that cannot be read whole,
@@ -306,9 +307,12 @@ def read_table(path: PathLike, field: Union[str, int] = "车牌号", *, sheet: O
         for i, cell in enumerate(row[-answers:]):
             table[own + i].append(cell if cell else None)
     for position, name_ in enumerate(names + list(TABLE_COLUMNS)):
-        if name_ in columns:
-            raise TableError(f"{name} has more than one column named {name_!r}")
-        columns[name_] = table[position]
+        # A name already taken gets ".1", ".2" … as pandas.read_csv names it.
+        unique, count = name_, 0
+        while unique in columns:
+            count += 1
+            unique = f"{name_}.{count}"
+        columns[unique] = table[position]
     pandas = _pandas() if frame is not False else None
     if frame and pandas is None:
         raise ImportError("read_table(frame=True) needs pandas")
