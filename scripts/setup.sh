@@ -39,9 +39,10 @@ declare -A groups=(
     [package]="dpkg-dev file desktop-file-utils appstream lintian"
     [hardening]="binutils"
     [tools]="xvfb xauth xdotool imagemagick hyperfine time python3-openpyxl python3-pandas"
+    [python]="python3-dev pybind11-dev python3-venv python3-pip python3-setuptools python3-wheel python3-pytest python3-numpy python3-pandas python3-openpyxl python3-dask python3-distributed"
     [web]="build-essential cmake ninja-build python3 librsvg2-bin emscripten esbuild chromium fonts-arphic-uming fonts-wqy-microhei pkg-config zlib1g-dev libminizip-dev libexpat1-dev libxlsxwriter-dev"
 )
-order=(build library run test lint fuzz package hardening tools web)
+order=(build library run test lint fuzz package hardening tools python web)
 
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=("${order[@]}")
