@@ -8,6 +8,8 @@
 #                                   libvarnolix.so link and varnolix.pc
 #   libvarnolix1     (library)      the C API's shared library, where it is
 #                                   built, named for its soname
+#   python3-varnolix (python)       the Python module, where it is built
+#                                   (VARNOLIX_BUILD_PYTHON)
 # All of them come from the one source package varnolix and carry its
 # licences and changelog (data/debian/).
 
@@ -83,6 +85,34 @@ today, for programs in C and in any language that can call C.")
         list(APPEND CPACK_VARNOLIX_MULTIARCH_SAME ${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME})
     endif()
     set(CPACK_VARNOLIX_LDCONFIG_TRIGGER ${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME})
+endif()
+
+if(TARGET varnolix_python)
+    # Debian's layout for the Python 3 it is built for: the package in
+    # /usr/lib/python3/dist-packages, compiled for the one version, byte-
+    # compiled when installed (postinst, prerm, as dh_python3 writes them).
+    list(APPEND CPACK_COMPONENTS_ALL python)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-${CPACK_PACKAGE_NAME})
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SOURCE ${CPACK_PACKAGE_NAME})
+    string(REPLACE "." ";" python_version ${VARNOLIX_PYTHON_VERSION})
+    list(GET python_version 0 python_major)
+    list(GET python_version 1 python_minor)
+    math(EXPR python_next "${python_minor} + 1")
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+        "python3 (>= ${VARNOLIX_PYTHON_VERSION}~), python3 (<< ${python_major}.${python_next})")
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS python3-pandas)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-dask, python3-distributed")
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+        ${PROJECT_SOURCE_DIR}/python/debian/postinst ${PROJECT_SOURCE_DIR}/python/debian/prerm)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    set(CPACK_DEBIAN_PYTHON_DESCRIPTION "${VARNOLIX_SUMMARY} - Python 3 module
+The answers of Varnolix, which tells where a Chinese vehicle licence plate
+comes from, for Python 3: the province, the 2018 table's region and where
+the prefix issues plates today, with its division code, for one plate number
+or millions at once (answered in C++ with the GIL released, as columns or a
+pandas DataFrame), tables and spreadsheets (CSV, TSV, .xlsx) annotated as
+varnolix-lookup annotates them, and dask.dataframe partitions alike.")
 endif()
 
 list(APPEND CPACK_COMPONENTS_ALL development)

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from BUILD_DIR (default build/, made by
 # scripts/build.sh): varnolix (the programs), libvarnolix-dev (the libraries
-# to build on) and, where the C API is built, libvarnolix1. Validates the
-# desktop files, checks each package's name, fields and lintian's verdict,
-# installs them all with apt, checks that both installed programs work and
-# that a program builds on the installed libraries (scripts/consumer.sh
-# --prefix /usr), and removes them again, leaving none of their files.
+# to build on), where the C API is built, libvarnolix1, and python3-varnolix
+# (the Python module, which this script builds in the same tree). Validates
+# the desktop files, checks each package's name, fields and lintian's
+# verdict, installs them all with apt, checks that both installed programs
+# work, that the Python module imports and answers, and that a program
+# builds on the installed libraries (scripts/consumer.sh --prefix /usr), and
+# removes them again, leaving none of their files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh build package
+bash scripts/setup.sh build package python
 build=${1:-build}
+# The Python module for Debian's python3, built beside the rest.
+if [ -f python/CMakeLists.txt ]; then
+    cmake -S . -B "$build" -DVARNOLIX_BUILD_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null
+    cmake --build "$build" --target varnolix_python_package
+fi
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
@@ -26,6 +33,7 @@ shopt -u nullglob
 # soname libvarnolix.so.1, its development files in libvarnolix-dev.
 expected=(varnolix libvarnolix-dev)
 [ ! -f capi/CMakeLists.txt ] || expected+=(libvarnolix1)
+[ ! -f python/CMakeLists.txt ] || expected+=(python3-varnolix)
 declare -A deb_of=()
 for deb in "${debs[@]}"; do
     deb_of[$(dpkg-deb --field "$deb" Package)]=$deb
@@ -71,11 +79,18 @@ if [ -n "${deb_of[libvarnolix1]+set}" ]; then
         { echo "package: libvarnolix1 has no shlibs entry for libvarnolix.so.1"; exit 1; }
 fi
 
+if [ -n "${deb_of[python3-varnolix]+set}" ]; then
+    field python3-varnolix Section python
+    dpkg-deb --field "${deb_of[python3-varnolix]}" Depends | grep -F "python3 (>= " >/dev/null ||
+        { echo "package: python3-varnolix does not depend on the python3 it is built for"; exit 1; }
+fi
+
 # Any error or warning fails the check; lintian's own output is shown as it
 # stands. Warnings kept on purpose, and overrides: none (lintian 2.116 on
 # Debian 12). Informational notes it has, not shown by default (lintian -I):
-# binary-has-unneeded-section .comment (CPack strips the programs and the
-# shared library with plain strip, which keeps the compiler's version note),
+# binary-has-unneeded-section .comment (CPack strips the programs, the
+# shared library and the Python module with plain strip, which keeps the
+# compiler's version note),
 # and in static libraries static-library-has-unneeded-sections .comment (the
 # same note; static libraries are installed as built);
 # static-link-time-optimization (libvarnolix-dev: beside their machine code
@@ -115,6 +130,14 @@ for package in "${expected[@]}"; do
         [ -f "/usr/share/doc/$package/$file" ] || { echo "package: /usr/share/doc/$package/$file is missing"; exit 1; }
     done
 done
+# The Python module imports from Debian's place for it and answers as the
+# installed varnolix-lookup does, with nothing from the environment or the
+# tree on its path.
+if [ -n "${deb_of[python3-varnolix]+set}" ]; then
+    got=$(cd / && /usr/bin/python3 -I -c 'import varnolix; print(varnolix.__file__); print(varnolix.lookup("鄂F12345").to_json())')
+    [ "$got" = "/usr/lib/python3/dist-packages/varnolix/__init__.py
+$(/usr/bin/varnolix-lookup --json 鄂F12345)" ] || { echo "package: the installed module answered '$got'"; exit 1; }
+fi
 # The window comes up and stays up until it is closed.
 QT_QPA_PLATFORM=offscreen /usr/bin/varnolix &
 window=$!
@@ -135,4 +158,9 @@ for package in "${expected[@]}"; do
         fi
     done < <(dpkg-deb --fsys-tarfile "${deb_of[$package]}" | tar -t | sed -n 's|^\./|/|; /[^/]$/p')
 done
+# Nor the modules byte-compiled when it was installed.
+if [ -e /usr/lib/python3/dist-packages/varnolix ]; then
+    echo "package: /usr/lib/python3/dist-packages/varnolix is left after removal"
+    exit 1
+fi
 echo "package: built, installed, ran, built on and removed cleanly"
