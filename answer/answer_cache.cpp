@@ -22,7 +22,11 @@ const AnswerCache::Text& AnswerCache::Keep(std::size_t form, std::size_t key, st
         // the allocation itself begins.
         texts.reset(static_cast<Text*>(std::calloc(keys_, sizeof(Text))));  // NOLINT(cppcoreguidelines-no-malloc)
         if (texts == nullptr) {
+#if defined(__cpp_exceptions)
             throw std::bad_alloc();
+#else
+            std::abort();  // as operator new does where there are no exceptions
+#endif
         }
     }
     std::string& data = data_[form];

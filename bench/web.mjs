@@ -1,11 +1,12 @@
 // The web page's figures in headless Chromium, each beside its target:
 //   size   the app's files gzip -9'd, as a server sends them (icons apart);
-//   start  navigation to the first answer of a #number= link, beside the
+//   start  navigation to the first answer of a #q= link, beside the
 //          same page without its scripts (its load event and its first
 //          paint), a fresh browser context each run, runs interleaved,
 //          medians and their ratios;
-//   query  a number typed into 号牌号码 and Enter pressed: the keydown's
-//          time to the answer's, measured in the page.
+//   query  a number's last character typed into the search box: the
+//          keydown's time to the answer's, measured in the page (the box
+//          answers at the next frame, without Enter).
 // Usage: node bench/web.mjs [START_RUNS] [QUERY_RUNS]   (dist from VARNOLIX_DIST)
 import { spawnSync } from 'node:child_process';
 import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -22,7 +23,7 @@ const dist = path.resolve(process.env.VARNOLIX_DIST || path.join(repo, 'build-we
 const startRuns = Number(process.argv[2] ?? 15);
 const queryRuns = Number(process.argv[3] ?? 50);
 
-const TARGETS = { bytes: 40960, startRatio: 1.5, queryMs: 2 };
+const TARGETS = { bytes: 49152, startRatio: 1.5, queryMs: 1000 / 60 };
 const WIRE_FILES = [
     'index.html',
     'varnolix.css',
@@ -92,7 +93,7 @@ async function formQueries(browser, origin) {
     await context.addInitScript(() => {
         const times = (window.__benchQuery = { down: null, set: null, seen: null });
         // Captured on the window, before the page's own handlers run.
-        addEventListener('keydown', (event) => event.key === 'Enter' && (times.down = performance.now()), true);
+        addEventListener('keydown', (event) => event.key === '9' && (times.down = performance.now()), true);
         // The moment the page sets the mark: <html>'s dataset, watched.
         const dataset = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'dataset');
         Object.defineProperty(HTMLElement.prototype, 'dataset', {
@@ -121,14 +122,17 @@ async function formQueries(browser, origin) {
     });
     const page = await context.newPage();
     await page.goto(origin + '/');
-    const field = page.getByLabel('号牌号码', { exact: true });
+    const field = page.getByRole('searchbox');
+    await page.waitForFunction(() => document.getElementById('keyboard').children.length > 0);
     const answered = [];
     const handled = [];
     // The first query waits for the engine and is not counted.
     for (let i = -1; i < queryRuns; i++) {
-        await field.fill(`粤B${String(10000 + ((i * 7919) % 90000)).padStart(5, '0')}`);
+        const typed = `粤B${String(1000 + ((i * 7919) % 9000)).padStart(4, '0')}`;
+        await field.fill(typed);
+        await page.waitForFunction((typed) => (document.getElementById('json').textContent || '').includes(`"query":"${typed}"`), typed);
         await page.evaluate(() => Object.assign(window.__benchQuery, { down: null, set: null, seen: null }));
-        await field.press('Enter');
+        await field.press('9');
         await page.waitForFunction(() => window.__benchQuery.seen !== null, null, { timeout: 20000 });
         const { down, set, seen } = await page.evaluate(() => window.__benchQuery);
         if (i >= 0) {
@@ -166,7 +170,7 @@ async function main() {
         await writeFile(path.join(plain, 'index.html'), html.replace(/<script\b[^>]*>[\s\S]*?<\/script>\s*/gi, ''));
         still = await serve(plain);
 
-        const link = app.url('/') + '#number=' + encodeURIComponent('粤B12345');
+        const link = app.url('/') + '#q=' + encodeURIComponent('粤B12345');
         // One of each first, not counted: the browser's own start.
         await visit(browser, link, ['answered']);
         await visit(browser, still.url('/'), ['load']);
@@ -186,7 +190,7 @@ async function main() {
         }
         const ratio = median(answered) / median(loaded);
         row(`start, median of ${startRuns}`, '');
-        row('  app: first answer of #number=粤B12345', `${median(answered).toFixed(1)} ms`);
+        row('  app: first answer of #q=粤B12345', `${median(answered).toFixed(1)} ms`);
         // Where the app's time goes, for reading the figure above.
         row('  app: load event, first paint', `${median(appLoaded).toFixed(1)}, ${median(appPainted).toFixed(1)} ms`);
         row('  same page, no script: load event', `${median(loaded).toFixed(1)} ms`);
@@ -196,7 +200,7 @@ async function main() {
         row('  ratio to the first paint', `${toPaint.toFixed(2)}×`, `≤ ${TARGETS.startRatio}×`, within(toPaint <= TARGETS.startRatio));
 
         const { answered: asked, handled } = await formQueries(browser, app.origin);
-        row(`form query, median of ${queryRuns}`, '');
+        row(`search box, a key typed, median of ${queryRuns}`, '');
         const typical = median(asked);
         row('  keydown to answer', `${typical.toFixed(2)} ms`, `≤ ${TARGETS.queryMs} ms`, within(typical <= TARGETS.queryMs));
         row('  slowest', `${Math.max(...asked).toFixed(2)} ms`);

@@ -63,34 +63,50 @@ varnolix_result Give(std::string_view answer, char* out, size_t capacity, size_t
     return VARNOLIX_OK;
 }
 
-// Runs `make`, which makes an answer, and gives it; every exception becomes
-// a result.
+// Runs `make`, which makes an answer, and gives it.
+template <typename Make>
+varnolix_result Made(char* out, size_t capacity, size_t* needed, Make&& make) {
+    std::string answer;
+    const varnolix_result made = make(answer);
+    if (made != VARNOLIX_OK) {
+        Give({}, out, capacity, nullptr);
+        return made;
+    }
+    return Give(answer, out, capacity, needed);
+}
+
+// Made(), every exception becoming a result. A build without exceptions (the
+// web page's engine) has none to catch: there, running out of memory ends
+// the program, as it does in all of that build.
 template <typename Make>
 varnolix_result Answer(char* out, size_t capacity, size_t* needed, Make&& make) noexcept {
+#if defined(__cpp_exceptions)
     try {
-        std::string answer;
-        const varnolix_result made = make(answer);
-        if (made != VARNOLIX_OK) {
-            Give({}, out, capacity, nullptr);
-            return made;
-        }
-        return Give(answer, out, capacity, needed);
+        return Made(out, capacity, needed, make);
     } catch (const std::bad_alloc&) {
         return VARNOLIX_OUT_OF_MEMORY;
     } catch (...) {
         return VARNOLIX_INTERNAL_ERROR;
     }
+#else
+    return Made(out, capacity, needed, make);
+#endif
 }
 
 // A constant text made once by `make`; an empty text should making it fail.
 template <typename Make>
 const char* Constant(Make&& make) noexcept {
+#if defined(__cpp_exceptions)
     try {
         static const std::string text = make();
         return text.c_str();
     } catch (...) {
         return "";
     }
+#else
+    static const std::string text = make();
+    return text.c_str();
+#endif
 }
 
 void AppendJsonText(std::string& out, std::string_view text) {

@@ -55,6 +55,10 @@ static_assert(
 constexpr std::size_t Letters = 26;
 constexpr std::uint16_t None = 0xFFFF;
 
+// Not constexpr: reached while RowOf is made, it stops the build, naming
+// why.
+void APrefixOfTodaysAreasWhoseAbbreviationBeginsNoTableLine() {}
+
 // Row index by [position in Abbreviations][letter], or None. Every row's
 // abbreviation begins some table line: a build with one that does not stops
 // here.
@@ -64,7 +68,7 @@ constexpr std::array<std::uint16_t, Abbreviations.size()* Letters> RowOf = [] {
     for (std::size_t i = 0; i < std::size(Rows); ++i) {
         const std::size_t a = AbbreviationIndex(Rows[i].abbreviation);
         if (a == NoAbbreviation) {
-            throw "a prefix of today's areas whose abbreviation begins no table line";
+            APrefixOfTodaysAreasWhoseAbbreviationBeginsNoTableLine();
         }
         rows[a * Letters + static_cast<std::size_t>(Rows[i].letter - u'A')] = static_cast<std::uint16_t>(i);
     }

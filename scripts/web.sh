@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page with Emscripten (build-web/web/dist/ and the one-file
 # build-web/web/varnolix.html) and tests it in headless Chromium against
-# varnolix-lookup, built natively beside it (build-web-tool/). The test
+# varnolix-lookup, built natively beside it (build-web-tool/), Lighthouse's
+# mobile audit among them; then the npm package (scripts/npm.sh). The test
 # drivers come from npm, at the versions web/package-lock.json pins.
 # Screenshots of the page land in build-web/web/shots/.
 # Usage: scripts/web.sh [--build-only]
@@ -32,7 +33,7 @@ if [ "${1:-}" = --build-only ]; then
 fi
 
 cmake -S . -B build-web-tool -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOLIX_WERROR=ON \
-    -DVARNOLIX_BUILD_UI=OFF -DVARNOLIX_BUILD_TESTS=OFF -DVARNOLIX_BUILD_BENCH=OFF >/dev/null
+    -DVARNOLIX_BUILD_UI=OFF -DVARNOLIX_BUILD_TESTS=ON -DVARNOLIX_BUILD_BENCH=OFF >/dev/null
 cmake --build build-web-tool --target varnolix-lookup
 
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
@@ -42,4 +43,6 @@ export VARNOLIX_LOOKUP=$PWD/build-web-tool/cli/varnolix-lookup
 export VARNOLIX_SHOTS=$PWD/build-web/web/shots
 mkdir -p "$VARNOLIX_SHOTS"
 (cd web && npm test)
-echo "web: the page's tests passed; screenshots in build-web/web/shots/" >&2
+echo "web: the page's tests passed; screenshots and Lighthouse's report in build-web/web/shots/" >&2
+# The npm package of the same engine, installed from its tarball.
+bash scripts/npm.sh

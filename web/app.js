@@ -477,6 +477,49 @@
         $('install').hidden = true;
     });
 
+    // A spreadsheet, annotated by the code of sheet.js, fetched at the
+    // first file given.
+    const sheetFile = $('sheet-file');
+    const drop = $('sheet-drop');
+    let sheetCode = null;
+    function annotate(file) {
+        if (!file) return;
+        sheetCode ??= typeof VarnolixSheet === 'object'
+            ? Promise.resolve()
+            : new Promise((resolve, reject) => {
+                const script = make('script');
+                script.src = 'sheet.js';
+                script.onload = resolve;
+                script.onerror = () => reject(new Error('sheet.js'));
+                document.head.append(script);
+            });
+        sheetCode.then(
+            () => VarnolixSheet.annotate(file), // eslint-disable-line no-undef
+            (error) => {
+                sheetCode = null;
+                $('sheet-message').textContent = '表格引擎无法运行：' + error.message;
+                $('sheet-message').hidden = false;
+            },
+        );
+    }
+
+    sheetFile.addEventListener('change', () => {
+        annotate(sheetFile.files[0]);
+        sheetFile.value = ''; // the same file chosen again runs again
+    });
+    drop.addEventListener('click', () => sheetFile.click());
+    drop.addEventListener('dragover', (event) => {
+        event.preventDefault();
+        drop.classList.add('over');
+    });
+    drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+    drop.addEventListener('drop', (event) => {
+        event.preventDefault();
+        drop.classList.remove('over');
+        annotate(event.dataTransfer.files[0]);
+    });
+
+
     follow();
 
     Promise.resolve()

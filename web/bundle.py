@@ -33,7 +33,7 @@ import subprocess
 import sys
 
 # The page's own files, copied as they are; index.html names them.
-PAGE_FILES = ["index.html", "varnolix.css", "engine.js", "app.js", "tables-worker.js", "manifest.webmanifest"]
+PAGE_FILES = ["index.html", "varnolix.css", "engine.js", "app.js", "sheet.js", "tables-worker.js", "manifest.webmanifest"]
 # The script the page's own scripts start from, before which SINGLE defines
 # the worker's text.
 FIRST_PAGE_SCRIPT = '<script src="engine.js"></script>'
@@ -160,6 +160,8 @@ def main(argv):
                                    pathlib.Path(engine_js).read_text(encoding="utf-8"))
     worker = pathlib.Path(inline_tables_js).read_text(encoding="utf-8") + "\n" + texts["tables-worker.js"]
     page = with_provinces((sources / "index.html").read_text(encoding="utf-8"), provinces)
+    # The served page fetches sheet.js at the first file; this one has it.
+    page = page.replace('<script src="app.js"></script>', '<script src="sheet.js"></script>\n<script src="app.js"></script>')
     single.write_text(inline(page, texts, (icons / "varnolix.svg").read_bytes(), worker), encoding="utf-8")
 
 

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { annotatedFile, numberRows, plateLines } from './reference.mjs';
+import { annotatedFile, plateLines, searchRow } from './reference.mjs';
 import { serve } from './server.mjs';
 import {
     ANSWER_TIMEOUT,
@@ -14,7 +14,7 @@ import {
     assertNoProblems,
     downloadFile,
     fragment,
-    numberJson,
+    searchJson,
     openAnswered,
     openBrowser,
     paths,
@@ -41,7 +41,7 @@ const exports = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../.
 async function answersNumber(context, url) {
     const page = await context.newPage();
     await openAnswered(page, url + fragment({ number: NUMBER }));
-    assert.equal(await numberJson(page), (await numberRows([NUMBER]))[0], url);
+    assert.equal(await searchJson(page), await searchRow(NUMBER), url);
     await page.close();
 }
 
@@ -70,6 +70,16 @@ test('the manifest names its language and id, and its icons are served', async (
         assert.equal(served.status(), 200, icon.src);
         assert.equal(served.headers()['content-type'], icon.type, icon.src);
     }
+    assert.ok(manifest.icons.some((icon) => icon.purpose === 'maskable'), 'a maskable icon');
+    // What a phone's home screen and a search engine read from the page.
+    const head = await page.evaluate(() => ({
+        touchIcon: document.querySelector('link[rel=apple-touch-icon]')?.href,
+        themes: [...document.querySelectorAll('meta[name=theme-color]')].map((meta) => meta.media),
+        description: document.querySelector('meta[name=description]')?.content ?? '',
+    }));
+    assert.equal((await page.request.get(head.touchIcon)).status(), 200, 'the touch icon is served');
+    assert.deepEqual(head.themes, ['(prefers-color-scheme: light)', '(prefers-color-scheme: dark)']);
+    assert.ok(head.description.length > 20, 'a description');
     await context.close();
 });
 

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { annotatedFile, numberRows, plateLines } from './reference.mjs';
+import { annotatedFile, plateLines, searchRow } from './reference.mjs';
 import {
     annotateFile,
     answerLines,
@@ -13,7 +13,7 @@ import {
     downloadFile,
     follow,
     fragment,
-    numberJson,
+    searchJson,
     openAnswered,
     openBrowser,
     paths,
@@ -38,7 +38,7 @@ test('from file:// it answers a number link and a plate link', async () => {
     const context = await session.context(allowed);
     const page = await context.newPage();
     await openAnswered(page, file + fragment({ number: '粤B12345' }));
-    assert.equal(await numberJson(page), (await numberRows(['粤B12345']))[0]);
+    assert.equal(await searchJson(page), await searchRow('粤B12345'));
     await follow(page, fragment({ province: '云', letter: 'A' }));
     assert.deepEqual(await answerLines(page), await plateLines('云', 'A'));
     await context.close();
