@@ -11,8 +11,16 @@ time, which gives its peak memory; within it, the case runs REPEATS times
 (default 5) and the median is given, the first run beside it. The case
 "load" only reads the plates and makes the frame: the memory every case
 starts from.
+
+Every case runs twice: with memory as the C library gives it back to the
+system and takes it again, and with the C library keeping what is freed
+(MALLOC_TRIM_THRESHOLD_ and MALLOC_MMAP_THRESHOLD_ set high), so that a run
+after the first reuses pages already touched. On a virtual machine whose
+host gives memory a page at a time as it is first touched, the first figures
+are mostly that cost, for every case alike; the second are the work itself.
 """
 import json
+import os
 import statistics
 import subprocess
 import sys
@@ -125,10 +133,17 @@ def main():
         return
     path = sys.argv[1]
     repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    kept = {"MALLOC_TRIM_THRESHOLD_": str(1 << 40), "MALLOC_MMAP_THRESHOLD_": str(1 << 30)}
+    for title, extra in (("memory as the C library returns it to the system", {}),
+                         ("freed memory kept by the C library (" + ", ".join(kept) + ")", kept)):
+        report(path, repeats, title, extra)
+
+
+def report(path, repeats, title, extra):
     results = {}
     for case in CASES:
         done = subprocess.run(["/usr/bin/time", "-v", sys.executable, __file__, "--case", case, path, str(repeats)],
-                              capture_output=True, text=True, check=False)
+                              capture_output=True, text=True, check=False, env={**os.environ, **extra})
         if done.returncode != 0:
             sys.exit(f"{case} failed:\n{done.stderr}")
         result = json.loads(done.stdout.strip().splitlines()[-1])
@@ -136,8 +151,8 @@ def main():
         results[case] = result
     rows = results["load"]["rows"]
     base = results["load"]["peak"]
-    print(f"{rows:,} plates, {repeats} runs each, median (first run), rows/s, peak memory (above loading: "
-          f"{base / 1024:.0f} MiB)")
+    print(f"\n{title}: {rows:,} plates, median of {repeats} runs (the first beside it); peak memory, and above "
+          f"loading ({base / 1024:.0f} MiB)")
     print("| case | median | first | rows/s | peak RSS | above loading |")
     print("|---|---|---|---|---|---|")
     for case, what in CASES.items():
@@ -150,7 +165,7 @@ def main():
               f"{(result['peak'] - base) / 1024:.0f} MiB |")
     median = {case: statistics.median(result["times"]) for case, result in results.items()}
     pure = min(median["python_loop"], median["python_rows"])
-    print(f"lookup_many: {rows / median['lookup_many'] / 1e6:.2f} M rows/s; "
+    print(f"lookup_many: {rows / median['lookup_many'] / 1e6:.2f} M rows/s, "
           f"{pure / median['lookup_many']:.1f}x the faster pure Python; "
           f"annotate: {median['pandas_map'] / median['annotate']:.1f}x pandas' map")
 
