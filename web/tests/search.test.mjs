@@ -123,23 +123,27 @@ for (const size of SIZES) {
             }
         });
 
-        test('a screen reader hears each answer once, as one sentence', async () => {
-            await typeSearch(page, '鄂F12345');
-            const row = JSON.parse(await searchRow('鄂F12345'));
-            const sentence = [row.people.headline, ...row.people.sentences].join('。').replace(/。。/g, '。');
-            await page.waitForFunction((sentence) => document.getElementById('live').textContent === sentence, sentence, {
-                timeout: ANSWER_TIMEOUT,
-            });
-            // What the accessibility tree gives: the live region, polite.
-            const live = page.locator('#live');
-            assert.equal(await live.getAttribute('aria-live'), 'polite');
-            // The answer itself reads as a heading and its sentences.
-            assert.equal(await page.getByRole('heading', { level: 2, name: row.people.headline }).count(), 1);
-            const snapshot = await page.locator('#answer').ariaSnapshot();
-            for (const text of [row.people.headline, ...row.people.sentences]) {
-                assert.ok(snapshot.includes(text), `${text} in ${snapshot}`);
+        test('a screen reader hears each kind of answer once, as one sentence, and reads it in the tree', async () => {
+            for (const text of ['鄂F12345', '粤B', '沧州', '襄阳', '420600', '使189001', '无此地']) {
+                await typeSearch(page, text);
+                const row = JSON.parse(await searchRow(text));
+                const sentence = [row.people.headline, ...row.people.sentences].join('。').replace(/。。/g, '。');
+                await page.waitForFunction((sentence) => document.getElementById('live').textContent === sentence, sentence, {
+                    timeout: ANSWER_TIMEOUT,
+                });
+                // The answer as the accessibility tree gives it: a heading,
+                // its sentences, each prefix's own headline where several
+                // answer, and no JSON, which is behind its closed disclosure.
+                assert.equal(await page.getByRole('heading', { level: 2, name: row.people.headline, exact: true }).count(), 1, text);
+                const snapshot = await page.locator('#answer').ariaSnapshot();
+                const heard = [row.people.headline, ...row.people.sentences];
+                if (row.areas.length > 1) heard.push(...row.areas.map((area) => area.people.headline));
+                for (const words of heard) {
+                    assert.ok(snapshot.includes(words), `${text}: ${words} in ${snapshot}`);
+                }
+                assert.ok(!snapshot.includes('"query"'), `${text}: no JSON read out`);
             }
-            assert.ok(!snapshot.includes('{"query"'), 'the JSON is behind its closed disclosure');
+            assert.equal(await page.locator('#live').getAttribute('aria-live'), 'polite');
         });
 
         test('from the top, Tab reaches the answer in at most 12 stops, the keyboard one of them', async () => {
