@@ -74,6 +74,7 @@
     }
 
     let seatDots = [];
+    let lastMarks = [[], ''];
     function drawSeats() {
         const group = $('dots');
         const seen = new Set();
@@ -84,10 +85,12 @@
             seen.add(key);
             seatDots.push([prefix[0], dot(group, lat, lon, 3)]);
         }
+        mark(...lastMarks);
     }
 
     // Marks the seats of `areas` and their provinces' other seats.
     function mark(areas, headline) {
+        lastMarks = [areas, headline];
         const marks = $('marks');
         marks.replaceChildren();
         const marked = areas.filter((area) => area.current && area.current.seat);
@@ -534,9 +537,13 @@
             settle(provinces, null);
             province.value = province.value || engine.about.provinces[0];
             pressed();
-            drawSeats();
-            buildKeyboard();
+            // A link's answer first; the map's dots and the keyboard, whose
+            // room is kept, just after.
             waiting.splice(0).forEach((args) => ask(...args));
+            setTimeout(() => {
+                drawSeats();
+                buildKeyboard();
+            });
         }, () => {
             $('status').textContent = '查询引擎无法载入，请刷新页面重试。';
         });
