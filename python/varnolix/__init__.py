@@ -166,8 +166,9 @@ def lookup_many(texts: Iterable[Optional[str]], *, fields: Optional[Sequence[str
     the schema's order; each holds what Answer's attribute of that name
     holds, row by row (lookup_many(texts)["area"][i] == lookup(texts[i]).area).
 
-    The result is a pandas.DataFrame (columns of objects, a RangeIndex) when
-    pandas can be imported and `frame` is not False, else a dict of lists.
+    The result is a pandas.DataFrame (columns of objects; the Series' index
+    for a Series, else a RangeIndex) when pandas can be imported and `frame`
+    is not False, else a dict of lists.
     The rows are answered in C++ with the GIL released, on `threads` threads
     for a large batch (0: as many as the machine has cores). Raises TypeError
     for a row that is neither a str nor missing.
@@ -179,7 +180,8 @@ def lookup_many(texts: Iterable[Optional[str]], *, fields: Optional[Sequence[str
                                            pandas is not None, threads)
     if pandas is None:
         return dict(zip(names, data))
-    return pandas.DataFrame(data.T, columns=names, copy=False)
+    index = texts.index if isinstance(texts, pandas.Series) else None
+    return pandas.DataFrame(data.T, columns=names, index=index, copy=False)
 
 
 def annotate(frame: Any, column: Any, *, prefix: str = "", threads: int = 0) -> Any:

@@ -45,6 +45,8 @@ def test_lookup_many_frame_holds_the_same_columns(generated_rows):
     assert frame.index.equals(pandas.RangeIndex(len(rows)))
     for name, cells in columns.items():
         assert frame[name].tolist() == cells, name
+    series = pandas.Series(rows[:50], index=range(100, 150))
+    assert varnolix.lookup_many(series).index.equals(series.index)
 
 
 def test_lookup_many_answers_chosen_fields_in_their_order():
