@@ -40,7 +40,13 @@ void RowWriter::Wrote(std::size_t size) {
 }
 
 void RowWriter::EndRow() {
-    std::memcpy(Room(row_.size()), row_.data(), row_.size());
+    if (row_.empty()) {
+        return;  // nothing to write, and there may be no buffer yet to write it to
+    }
+    // Room() may hand the row on itself, when it flushes; what is left of it
+    // is copied after.
+    char* const room = Room(row_.size());
+    std::memcpy(room, row_.data(), row_.size());
     const std::size_t size = row_.size();
     row_.clear();
     Wrote(size);
