@@ -152,8 +152,7 @@ VARNOLIX_API const char* varnolix_keyboard(void);
  * number typed so far, as a JSON array in the keyboard's order: those after
  * which some plate number the grammar reads (or a bare prefix) may still be
  * typed. [] after a text no plate number begins with. */
-VARNOLIX_API varnolix_result varnolix_keys(const char* text, size_t length, char* out, size_t capacity,
-                                           size_t* needed);
+VARNOLIX_API varnolix_result varnolix_keys(const char* text, size_t length, char* out, size_t capacity, size_t* needed);
 
 #ifdef __cplusplus
 }
