@@ -23,12 +23,9 @@ void AppendQueryJson(std::string& out, std::string_view input, bool found, std::
     AppendJsonString(out, DecodeUtf8Lossy(input));
     out += R"(,"status":")";
     out += CodeOf(found ? Status::Found : Status::NotFound);
-    out += R"(","lines":[)";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        out += i == 0 ? "" : ",";
-        AppendJsonString(out, lines[i]);
-    }
-    out += "]}\n";
+    out += R"(","lines":)";
+    AppendJsonStrings(out, lines);
+    out += "}\n";
 }
 
 void AppendCurrentAreaPlain(std::string& out, const CurrentArea& current, const AnswerBook& book) {
@@ -156,12 +153,9 @@ void AppendSearchJson(std::string& out, std::string_view input, const QueryAnswe
             out += '}';
         }
     }
-    out += R"(],"lines":[)";
-    for (std::size_t i = 0; i < query.lines.size(); ++i) {
-        out += i > 0 ? "," : "";
-        AppendJsonString(out, query.lines[i]);
-    }
-    out += "]}\n";
+    out += R"(],"lines":)";
+    AppendJsonStrings(out, query.lines);
+    out += "}\n";
 }
 
 void AppendSearchPlain(std::string& out, std::string_view input, const QueryAnswer& query, const AnswerBook& book) {

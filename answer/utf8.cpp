@@ -213,4 +213,13 @@ void AppendJsonString(std::string& out, std::u16string_view text) {
     out.push_back('"');
 }
 
+void AppendJsonStrings(std::string& out, std::span<const std::u16string_view> texts) {
+    out += '[';
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        AppendJsonString(out, texts[i]);
+    }
+    out += ']';
+}
+
 }  // namespace varnolix

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -143,5 +144,8 @@ std::string ToUtf8(std::u16string_view text);
 
 // Appends `text` to `out` as a JSON string literal, quotes included.
 void AppendJsonString(std::string& out, std::u16string_view text);
+
+// Appends `texts` to `out` as a JSON array of string literals: [] for none.
+void AppendJsonStrings(std::string& out, std::span<const std::u16string_view> texts);
 
 }  // namespace varnolix

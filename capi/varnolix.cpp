@@ -109,6 +109,17 @@ const char* Constant(Make&& make) noexcept {
 #endif
 }
 
+// Appends the answer row of `row` in `form` (JSON or plain), with its line
+// break, as varnolix-lookup prints it.
+void AppendRow(std::string& out, std::string_view row, varnolix_form form) {
+    const varnolix::RowAnswer answer = varnolix::AnswerRow(row, Book());
+    if (form == VARNOLIX_FORM_JSON) {
+        varnolix::AppendJsonRow(out, row, answer);
+    } else {
+        varnolix::AppendPlainRow(out, row, answer);
+    }
+}
+
 void AppendJsonText(std::string& out, std::string_view text) {
     varnolix::AppendJsonString(out, varnolix::DecodeUtf8Lossy(text));
 }
@@ -218,12 +229,7 @@ varnolix_result varnolix_lookup(const char* number, size_t length, varnolix_form
         if (!Text(number, length, row) || (form != VARNOLIX_FORM_JSON && form != VARNOLIX_FORM_PLAIN)) {
             return VARNOLIX_INVALID_ARGUMENT;
         }
-        const varnolix::RowAnswer row_answer = varnolix::AnswerRow(row, Book());
-        if (form == VARNOLIX_FORM_JSON) {
-            varnolix::AppendJsonRow(answer, row, row_answer);
-        } else {
-            varnolix::AppendPlainRow(answer, row, row_answer);
-        }
+        AppendRow(answer, row, form);
         answer.pop_back();  // the line break
         return VARNOLIX_OK;
     });
@@ -289,12 +295,7 @@ varnolix_result varnolix_lookup_many(const char* numbers, size_t length, varnoli
             if (end != std::string_view::npos && !row.empty() && row.back() == '\r') {
                 row.remove_suffix(1);
             }
-            const varnolix::RowAnswer row_answer = varnolix::AnswerRow(row, Book());
-            if (form == VARNOLIX_FORM_JSON) {
-                varnolix::AppendJsonRow(answer, row, row_answer);
-            } else {
-                varnolix::AppendPlainRow(answer, row, row_answer);
-            }
+            AppendRow(answer, row, form);
         }
         return VARNOLIX_OK;
     });
@@ -324,13 +325,7 @@ const char* varnolix_keyboard(void) {
               std::pair{R"("suffixes":)", keys.suffixes}}) {
             text += separator;
             text += name;
-            char inner = '[';
-            for (const std::u16string_view key : group) {
-                text += inner;
-                varnolix::AppendJsonString(text, key);
-                inner = ',';
-            }
-            text += ']';
+            varnolix::AppendJsonStrings(text, group);
             separator = ',';
         }
         text += '}';
@@ -344,13 +339,8 @@ varnolix_result varnolix_keys(const char* text, size_t length, char* out, size_t
         if (!Text(text, length, typed)) {
             return VARNOLIX_INVALID_ARGUMENT;
         }
-        answer = "[";
-        for (const std::u16string_view key :
-             varnolix::KeysThatMayFollow(varnolix::DecodeUtf8Lossy(typed), Book().Index())) {
-            answer += answer.size() == 1 ? "" : ",";
-            varnolix::AppendJsonString(answer, key);
-        }
-        answer += ']';
+        varnolix::AppendJsonStrings(answer,
+                                    varnolix::KeysThatMayFollow(varnolix::DecodeUtf8Lossy(typed), Book().Index()));
         return VARNOLIX_OK;
     });
 }

@@ -774,12 +774,8 @@ int Tool::Keys() {
     const std::vector<std::u16string_view> keys = KeysThatMayFollow(options_.operands[0], Book().Index());
     std::string& out = out_->Text();
     if (options_.json) {
-        out += '[';
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            out += i > 0 ? "," : "";
-            AppendJsonString(out, keys[i]);
-        }
-        out += "]\n";
+        AppendJsonStrings(out, keys);
+        out += '\n';
     } else {
         for (const std::u16string_view key : keys) {
             AppendUtf8(out, key);

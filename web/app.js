@@ -27,6 +27,7 @@
     let engine = null;
     let answers = 0;
     let shareText = '';
+    let spoken = ''; // the box's answer as one sentence, for the live region
     let recent = [];
     let shown = location.hash; // the address last answered or written
     let sayTimer = 0;
@@ -117,7 +118,7 @@
         $('json').textContent = answer.json;
         if (answer.kind === 'nothing') {
             region.hidden = true;
-            shareText = '';
+            shareText = spoken = '';
             return;
         }
         const people = answer.people;
@@ -139,7 +140,8 @@
         mark(areas, people.headline);
         region.hidden = false;
         shareText = [people.headline, ...people.sentences].join('\n');
-        say([people.headline, ...people.sentences].join('。').replace(/。。/g, '。'));
+        spoken = [people.headline, ...people.sentences].join('。').replace(/。。/g, '。');
+        say(spoken);
     }
 
     // A 2018 query as the window answers it, and where today's data know
@@ -253,7 +255,7 @@
     $('search-form').addEventListener('submit', (event) => {
         event.preventDefault();
         ask({ k: 'q', v: [box.value] }, 'form');
-        say([$('headline').textContent, ...[...$('sentences').children].map((li) => li.textContent)].join('。'), true);
+        say(spoken, true);
     });
     for (const k of ['plate', 'place']) {
         $(k + '-form').addEventListener('submit', (event) => {
